@@ -1,0 +1,127 @@
+#pragma once
+
+// The main window. Declared once here; its methods are defined in the room of their
+// subject: board/ (view and turn flow), setup/ (saved games), net/ (network play),
+// lang/ (languages, help, about), app/ (shell, menu wiring, first show).
+
+#include <QtCore/QByteArray>
+#include <QtNetwork/QHostAddress>
+#include <QtWidgets/QMainWindow>
+
+#include <cstdint>
+
+#include "board/ImageList.h"
+#include "game/GameView.h"
+#include "platform/FileDialog.h"
+#include "ui_Unit1.h"
+
+class QPainter;
+class QRect;
+class TNMMsg;
+class TNMMSGServ;
+
+// 1 = the options dialog was opened for the running game, 0 = for a new game.
+extern std::uint8_t OptionsOnly;
+
+class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // ---- app/: shell, menu wiring, first show -------------------------------------
+  void Formshow();
+  void N2Click(QObject* Sender);
+  void N7Click();
+  void FormActivate();
+
+  // ---- board/: the view ---------------------------------------------------------
+  void DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
+  void repnt();
+  void repnls();
+  int optcols(bool large) const;
+  int optrows(bool large) const;
+
+  // ---- board/: input and turn flow ----------------------------------------------
+  void StringGrid1MouseDown(Qt::MouseButton Button);
+  void StringGrid1KeyPress(char Key);
+  void DrawGrid1Click();
+  // The rules, played on this window.
+  void hod(int c, int r);
+  void poisk();
+
+  // What the rules tell the screen.
+  void RepaintCell(int c, int r) override;
+  void RefreshPanels() override;
+  void Beep() override;
+  void ShowWinner(const std::string& text1251) override;
+
+  // ---- setup/: saved games ------------------------------------------------------
+  void ReadGameFile(const QString& path);
+  void WriteGameFile(const QString& path);
+  bool CheckFS();
+  void N3Click();
+  void N4Click();
+  void N5Click();
+  void FormCloseQuery(bool& CanClose);
+  // The start-up loads of the first show: the file named on the command line, else
+  // the default file. True when one of them installed a game.
+  bool LoadStartupGame();
+  // Where the default game is kept.
+  QString DefaultGamePath() const;
+
+  // ---- net/: network play -------------------------------------------------------
+  void N8Click();
+  void N9Click();
+  void N10Click();
+  void N17Click();
+  void gethod();
+  void disconn();
+  void mesdisc();
+  void NMMSGServ1MSG1(QObject* Sender, const QByteArray& sFrom, const QByteArray& sMsg, const QHostAddress& source);
+  void NMMSGServ1MSG2(QObject* Sender, const QByteArray& sFrom, const QByteArray& sMsg, const QHostAddress& source);
+  void NMMSGServ1MSG3(QObject* Sender, const QByteArray& sFrom, const QByteArray& sMsg, const QHostAddress& source);
+  void NMMSGServ1MSG4(QObject* Sender, const QByteArray& sFrom, const QByteArray& sMsg, const QHostAddress& source);
+  void NMMSGServ1MSG5(QObject* Sender, const QByteArray& sFrom, const QByteArray& sMsg, const QHostAddress& source);
+  void NMMSGServ1ClientContact(QObject* Sender);
+  // The move just played here, sent to the partner (turn flow, network game).
+  void SendMove(int c, int r);
+
+  // ---- lang/: languages, help, about --------------------------------------------
+  void setlng();
+  void Russian1Click();
+  void English1Click();
+  void Language1Click();
+  void N12Click();
+  void HelpEnglish1Click();
+  void N14Click();
+
+  // ---- components that are not widgets -------------------------------------------
+  TImageList ImageList1{25};  // 25 x 25 pictures
+  TImageList ImageList2{13};  // 13 x 13 pictures
+  TFileDialog SaveDialog1{TFileDialog::Save};
+  TFileDialog OpenDialog1{TFileDialog::Open};
+  TNMMsg* NMMsg1 = nullptr;
+  TNMMSGServ* NMMSGServ1 = nullptr;
+
+  // Network play state.
+  QByteArray RemoteHost;
+  QHostAddress PartnerAddress;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void wireMenu();
+  bool shown_ = false;
+  // The default game of a first start is sized to the board area once the window
+  // has reached its maximised size; a move or a command ends the fitting.
+  bool fitDefaultGame_ = false;
+  void fitDefaultGame();
+ public:
+  void endDefaultGameFit() { fitDefaultGame_ = false; }
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,61 @@
+#include "board/BoardView.h"
+
+#include <QtGui/QPainter>
+
+#include "app/Unit1.h"
+#include "game/GameRecord.h"
+#include "platform/Cp1251Text.h"
+
+QString TurnPrefix;
+
+int PictureIndex(int c, int r) {
+  if (FillMarks[c][r] == 0) return 33;
+  const std::uint8_t v = GameRecord.Cells[c][r];
+  if (v == FreeLand) return 32;
+  int index = v == BlueLand ? 0 : 16;
+  auto wall = [v](int nc, int nr) { return GameRecord.Cells[nc][nr] != v || FillMarks[nc][nr] == 0; };
+  if (wall(c - 1, r)) index += 1;
+  if (wall(c, r - 1)) index += 2;
+  if (wall(c + 1, r)) index += 4;
+  if (wall(c, r + 1)) index += 8;
+  return index;
+}
+
+void TForm1::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect) {
+  const int c = ACol + 1, r = ARow + 1;
+  const std::uint8_t v = GameRecord.Cells[c][r];
+  if (v < BlueLand || v > FreeLand) {
+    // Only a position that breaks the rules' invariants holds such a cell.
+    canvas.fillRect(Rect, Qt::black);
+    return;
+  }
+  (GameRecord.LargeCells == 1 ? ImageList1 : ImageList2).Draw(canvas, Rect.left(), Rect.top(), PictureIndex(c, r));
+}
+
+void TForm1::repnt() {
+  StringGrid1->SetCellSize(GameRecord.LargeCells == 1 ? 25 : 13);
+  Panel9->setText(FromCp1251(GameRecord.BlueName.str()));
+  Panel10->setText(FromCp1251(GameRecord.RedName.str()));
+  repnls();
+  StringGrid1->SetColCount(GameRecord.ColCount);
+  StringGrid1->SetRowCount(GameRecord.RowCount);
+  StringGrid1->InvalidateAll();
+}
+
+void TForm1::repnls() {
+  Panel7->setText(QString::number(GameRecord.BlueLands));
+  Panel8->setText(QString::number(GameRecord.RedLands));
+  const bool blue = GameRecord.BlueToMove == 1;
+  const QString name = FromCp1251(blue ? GameRecord.BlueName.str() : GameRecord.RedName.str());
+  Panel11->setText((TurnPrefix + name).left(28));
+  Panel11->setStyleSheet(blue ? QStringLiteral("background-color: rgb(0, 0, 255); color: rgb(255, 255, 255); font-size: 17px;")
+                              : QStringLiteral("background-color: rgb(255, 0, 0); color: rgb(255, 255, 255); font-size: 17px;"));
+}
+
+int TForm1::optcols(bool large) const { return StringGrid1->width() / (large ? 25 : 13); }
+
+int TForm1::optrows(bool large) const { return StringGrid1->height() / (large ? 25 : 13); }
+
+void TForm1::RepaintCell(int c, int r) { StringGrid1->InvalidateCell(c - 1, r - 1); }
+
+void TForm1::RefreshPanels() { repnls(); }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGui/QPixmap>
+
+#include <vector>
+
+class QPainter;
+
+// One picture set of the board: the 34 pictures of a land at one cell size.
+//   0       blue, all four neighbours blue: the blue emblem
+//   1..15   blue, walls on the sides of the side bits (1 left, 2 top, 4 right,
+//           8 bottom); the single-wall pictures 1, 2, 4, 8 carry a cannon;
+//           15 is the fortress
+//   16..31  the same on red
+//   32      free land
+//   33      a land being captured: red and blue stripes
+// All pictures are fully opaque. They are drawn once per device pixel ratio, so
+// they stay crisp on high-density screens.
+class TImageList {
+ public:
+  static constexpr int Count = 34;
+  explicit TImageList(int size);
+
+  int Size() const { return size_; }
+  // Draws picture `index` with its top-left corner at (x, y).
+  void Draw(QPainter& canvas, int x, int y, int index) const;
+  // The picture itself, at a device pixel ratio.
+  QPixmap Picture(int index, qreal dpr = 1.0) const;
+
+ private:
+  void build(qreal dpr) const;
+  int size_;
+  mutable qreal builtDpr_ = 0;
+  mutable std::vector<QPixmap> pictures_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QtWidgets/QAbstractScrollArea>
+
+#include <functional>
+
+// The board's grid: a drawn grid of equal square cells without lines or headers,
+// with a current cell that the mouse and the navigation keys move and that carries
+// a dotted focus frame while the grid has the keyboard focus. It scrolls when the
+// field is larger than the space, and paints only the cells it has to.
+class TStringGrid : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit TStringGrid(QWidget* parent = nullptr);
+
+  int ColCount() const { return cols_; }
+  int RowCount() const { return rows_; }
+  void SetColCount(int n);
+  void SetRowCount(int n);
+  int CellSize() const { return cell_; }
+  void SetCellSize(int px);
+
+  // The current cell, counted from 0.
+  int Col() const { return col_; }
+  int Row() const { return row_; }
+  void SetCurrent(int col, int row);
+
+  // Marks one cell for repainting; it is painted when the event loop next runs.
+  void InvalidateCell(int col, int row);
+  // Marks the whole grid for repainting.
+  void InvalidateAll();
+
+  // The rectangle of a cell in viewport coordinates.
+  QRect CellRect(int col, int row) const;
+  // The cell under a viewport point; false beyond the last column or row.
+  bool CellAt(const QPoint& p, int& col, int& row) const;
+
+  // Events of the grid.
+  std::function<void(QPainter&, int col, int row, const QRect& rect)> OnDrawCell;
+  std::function<void(Qt::MouseButton)> OnMouseDown;
+  std::function<void(char key)> OnKeyPress;
+
+  // How many cells have been drawn since start (benchmarks and tests).
+  long long CellsDrawn() const { return drawn_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void updateScrollBars();
+  void scrollToCurrent();
+  int visibleCols() const;
+  int visibleRows() const;
+  int cols_ = 1, rows_ = 1, cell_ = 25;
+  int col_ = 0, row_ = 0;
+  long long drawn_ = 0;
+};

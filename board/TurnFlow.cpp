@@ -1,0 +1,62 @@
+// The turn flow: a press or key on the board becomes a move at the grid's current
+// cell, followed by the partner's turn in a network game or the computer's answer.
+
+#include <QtWidgets/QApplication>
+
+#include "app/Unit1.h"
+#include "game/GameRecord.h"
+#include "game/Search.h"
+#include "net/Transport.h"
+#include "platform/Application.h"
+#include "platform/Beep.h"
+#include "platform/Cp1251Text.h"
+#include "platform/MessageBox.h"
+
+void TForm1::StringGrid1MouseDown(Qt::MouseButton Button) {
+  if (Button != Qt::LeftButton) return;
+  DrawGrid1Click();
+}
+
+void TForm1::StringGrid1KeyPress(char Key) {
+  switch (Key) {
+    case ' ':
+    case '\r': DrawGrid1Click(); break;
+    case 27: Application::Minimize(); break;
+    default: break;
+  }
+}
+
+void TForm1::DrawGrid1Click() {
+  // A press or key that arrives while a move is being sent is not acted on: no
+  // second move may start before the first one has gone.
+  if (NMMsg1 && NMMsg1->Sending()) return;
+  const int c = StringGrid1->Col() + 1;
+  const int r = StringGrid1->Row() + 1;
+  if (GameRecord.Cells[c][r] != FreeLand) return;
+
+  const bool network = NetActive == 1;
+  hod(c, r);
+
+  if (network) {
+    SendMove(c, r);
+    if (GameRecord.FreeLands != 0) gethod();
+    return;
+  }
+
+  if (GameRecord.FreeLands != 0 && GameRecord.GameType == 1) {
+    poisk();
+    resmarks();
+    GameRecord.BlueToMove ^= 1;
+    hod(BestCol, BestRow);
+  }
+}
+
+void TForm1::poisk() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ::poisk();
+  QApplication::restoreOverrideCursor();
+}
+
+void TForm1::Beep() { MessageBeep(); }
+
+void TForm1::ShowWinner(const std::string& text1251) { MessageBox(FromCp1251(text1251), MB_OK | MB_ICONINFORMATION); }

@@ -1,0 +1,32 @@
+#pragma once
+
+// The rules of a move: the land taken, the capture of every enclosed pocket that
+// holds an enemy land, the turn passed, and the end of the game.
+
+#include <cstdint>
+#include <string>
+
+#include "game/GameRecord.h"
+
+class GameView;
+
+// Plays one move for the side to move at field land (c, r), which must be free.
+void hod(GameView& view, int c, int r);
+
+// Carries out the captures for Mover against Opponent (both set).
+void zalivka(GameView& view);
+
+// The open-area flood from the field's edge for Mover (the first step of zalivka).
+void openArea();
+// The 4-neighbour flood of the open area from (c, r).
+void edgefill(int c, int r);
+// The 8-neighbour capture fill from (c, r); asks for a repaint of every cell it visits.
+void check2(GameView& view, int c, int r);
+// As check2, but adds 1 to FillCount for every cell it visits instead of repainting.
+void check3(int c, int r);
+// The pockets step of zalivka with check3: counts into FillCount the lands of every
+// pocket that holds an Opponent land.
+void countPockets();
+
+// The end-of-game text for the winner (code page 1251): name, a blank and the suffix.
+std::string WinnerText(bool redWins);

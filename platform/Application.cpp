@@ -1,0 +1,59 @@
+#include "platform/Application.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+namespace {
+QString g_title = QStringLiteral("Orvandel");
+QString g_programFolder;
+QWidget* g_mainWindow = nullptr;
+QStringList g_arguments;
+bool g_argumentsSet = false;
+int g_hintHidePause = 5000;
+bool g_flashed = false;
+}  // namespace
+
+namespace Application {
+
+QString Title() { return g_title; }
+void SetTitle(const QString& title) { g_title = title; }
+
+QString ProgramFolder() {
+  if (!g_programFolder.isEmpty()) return g_programFolder;
+  QString dir = QCoreApplication::applicationDirPath();
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
+void SetProgramFolder(const QString& folderWithSeparator) { g_programFolder = folderWithSeparator; }
+
+QStringList Arguments() { return g_argumentsSet ? g_arguments : QCoreApplication::arguments(); }
+void SetArguments(const QStringList& args) {
+  g_arguments = args;
+  g_argumentsSet = !args.isEmpty();
+}
+
+QWidget* MainWindow() { return g_mainWindow; }
+void SetMainWindow(QWidget* w) { g_mainWindow = w; }
+
+void Minimize() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w == g_mainWindow || w->isModal())) w->showMinimized();
+}
+
+int HintHidePause() { return g_hintHidePause; }
+void SetHintHidePause(int ms) { g_hintHidePause = ms; }
+
+}  // namespace Application
+
+void FlashWindow(bool invert) {
+  if (invert) {
+    g_flashed = true;
+    if (g_mainWindow) QApplication::alert(g_mainWindow, 0);
+  } else {
+    g_flashed = false;
+  }
+}
+
+bool WindowFlashed() { return g_flashed; }

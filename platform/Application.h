@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QWidget;
+
+// The application object's few settings that the program reads everywhere.
+namespace Application {
+
+// The product name in the current language; the caption of every message box.
+QString Title();
+void SetTitle(const QString& title);
+
+// The program's folder: the folder part of the executable's own path, with its
+// trailing separator.
+QString ProgramFolder();
+// Tests may put the program in another folder.
+void SetProgramFolder(const QString& folderWithSeparator);
+
+// The program's command line, the program's own path first. Tests may set another.
+QStringList Arguments();
+void SetArguments(const QStringList& args);
+
+// The main window, owner of the message boxes.
+QWidget* MainWindow();
+void SetMainWindow(QWidget* w);
+
+// Minimises the whole program: the main window and every dialog in front of it.
+void Minimize();
+
+// The hint hide pause in milliseconds.
+int HintHidePause();
+void SetHintHidePause(int ms);
+
+}  // namespace Application
+
+// Returns the taskbar button of the program to normal (invert false) or highlights
+// it once (invert true), as the platform's flash-window call does.
+void FlashWindow(bool invert);
+// Whether the taskbar button is highlighted now (tests).
+bool WindowFlashed();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the program's compiled-in resources (pictures, icon); call once at start.
+void InitResources();

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Starts the game under a virtual screen with a window manager, takes a screenshot
+# of the whole screen and closes the game again.
+#   scripts/screenshot.sh OUT.png [seconds] [program arguments...]
+set -euo pipefail
+out=${1:?output png}; shift
+wait_s=${1:-3}; shift || true
+bin=${ORV_BIN:-$(dirname "$0")/../build/bin/orvandel}
+disp=:$((90 + RANDOM % 100))
+Xvfb "$disp" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $game $wm $xvfb 2>/dev/null || true' EXIT
+sleep 0.7
+DISPLAY=$disp openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+DISPLAY=$disp "$bin" "$@" &
+game=$!
+sleep "$wait_s"
+DISPLAY=$disp import -window root "$out"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtCore/QObject>
+
+#include <functional>
+
+// Registers a Qt Test class with the room's test program:
+//   class TestRules : public QObject { Q_OBJECT ... };
+//   ORV_TEST(TestRules)
+// The shared main runs every registered class and fails when any of them fails.
+// Arguments after the program name are passed on to Qt Test; "-only Name" runs
+// one class.
+namespace orvtest {
+int registerTest(const char* name, std::function<QObject*()> make);
+}
+
+#define ORV_TEST(Class) \
+  static const int orvTestRegistered_##Class = ::orvtest::registerTest(#Class, [] { return new Class; });
