@@ -1,0 +1,257 @@
+#include "platform/GameFile.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString InOutErrorText(int code) {
+  switch (code) {
+    case ioFileNotFound: return QStringLiteral("File not found");
+    case ioInvalidFilename: return QStringLiteral("Invalid filename");
+    case ioTooManyOpenFiles: return QStringLiteral("Too many open files");
+    case ioAccessDenied: return QStringLiteral("File access denied");
+    case ioReadBeyondEnd: return QStringLiteral("Read beyond end of file");
+    case ioDiskFull: return QStringLiteral("Disk full");
+    default: return QStringLiteral("I/O error %1").arg(code);
+  }
+}
+
+namespace {
+
+[[noreturn]] void fail(int code) { throw EInOutError(code, InOutErrorText(code)); }
+
+bool folderMissing(const QByteArray& path) {
+  const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+  struct stat st;
+  return ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+// The system's error number of a failed step, as the runtime's code:
+//   ENOENT                                  2 "File not found", or 3 when the folder
+//                                             part names no folder
+//   ENOTDIR, ENAMETOOLONG, EISDIR, ELOOP     3 "Invalid filename" (a folder or a
+//                                             path through a file is no file name)
+//   EMFILE, ENFILE                          4 "Too many open files"
+//   EACCES, EPERM, EROFS, ETXTBSY           5 "File access denied"
+//   ENOSPC, EDQUOT, EFBIG                 101 "Disk full"
+//   any other                             the error number, shown as "I/O error
+//                                             <number>" even where it equals one of
+//                                             the codes above (EIO is 5 here)
+[[noreturn]] void failErrno(int err, const QByteArray& path) {
+  switch (err) {
+    case ENOENT: fail(folderMissing(path) ? ioInvalidFilename : ioFileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ELOOP: fail(ioInvalidFilename);
+    case EMFILE:
+    case ENFILE: fail(ioTooManyOpenFiles);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: fail(ioAccessDenied);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: fail(ioDiskFull);
+    default: throw EInOutError(err, QStringLiteral("I/O error %1").arg(err));
+  }
+}
+
+int openRetry(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(path, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Only a plain file holds a record: a device, a pipe or a socket could block the
+// program or be harmed by a rename over it.
+void refuseUnlessPlainFile(const QByteArray& path) {
+  struct stat st;
+  if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) fail(ioInvalidFilename);
+}
+
+QByteArray folderPart(const QByteArray& path) {
+  const int slash = path.lastIndexOf('/');
+  return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+}
+
+void syncFolder(const QByteArray& folder) {
+  const int fd = openRetry(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // some file systems refuse it for folders; the rename stands anyway
+  ::close(fd);
+}
+
+}  // namespace
+
+TGameFile::~TGameFile() { CloseQuietly(); }
+
+void TGameFile::Assign(const QString& path) {
+  CloseQuietly();
+  path_ = QFile::encodeName(path);
+}
+
+void TGameFile::Reset() {
+  CloseQuietly();
+  refuseUnlessPlainFile(path_);
+  const int fd = openRetry(path_.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failErrno(errno, path_);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(ioInvalidFilename);
+  }
+  fd_ = fd;
+  mode_ = Reading;
+}
+
+void TGameFile::Rewrite() {
+  CloseQuietly();
+  refuseUnlessPlainFile(path_);
+  // The target is opened first, so that a target or folder the user may not write
+  // is refused before anything else happens; it is never truncated.
+  int fd = openRetry(path_.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = openRetry(path_.constData(), O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    created = fd >= 0;
+  }
+  if (fd < 0) failErrno(errno, path_);
+
+  struct stat st;
+  char* real = nullptr;
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = EISDIR;
+  else if (!(real = ::realpath(path_.constData(), nullptr)))
+    err = errno;
+  if (err) {
+    ::close(fd);
+    if (created) ::unlink(path_.constData());
+    failErrno(err, path_);
+  }
+  // A symbolic link stays a link: the file it points to is the one replaced.
+  QByteArray target(real);
+  std::free(real);
+
+  const QByteArray folder = folderPart(target);
+  QByteArray temp = folder + "/." + target.mid(folder.size() + 1) + ".XXXXXX";
+  const int tempFd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (tempFd < 0) {
+    err = errno;
+    ::close(fd);
+    if (created) ::unlink(target.constData());
+    failErrno(err, target);
+  }
+  // The new content keeps the target's permissions (and, for root, its owner).
+  ::fchmod(tempFd, st.st_mode & 0777);
+  if (::geteuid() == 0) {
+    const int owned = ::fchown(tempFd, st.st_uid, st.st_gid);  // else root keeps it
+    (void)owned;
+  }
+
+  fd_ = fd;
+  tempFd_ = tempFd;
+  target_ = target;
+  temp_ = temp;
+  created_ = created;
+  failed_ = false;
+  mode_ = Writing;
+}
+
+void TGameFile::Read(void* record, std::size_t size) {
+  if (mode_ != Reading) fail(ioFileNotOpen);
+  auto* p = static_cast<char*>(record);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd_, p + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failErrno(errno, path_);
+    }
+    if (n == 0) fail(ioReadBeyondEnd);
+    got += std::size_t(n);
+  }
+}
+
+void TGameFile::Write(const void* record, std::size_t size) {
+  if (mode_ != Writing) fail(ioFileNotOpen);
+  const auto* p = static_cast<const char*>(record);
+  std::size_t put = 0;
+  while (put < size) {
+    const ssize_t n = ::write(tempFd_, p + put, size - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      failErrno(errno, target_);
+    }
+    if (n == 0) {
+      failed_ = true;
+      fail(ioDiskFull);
+    }
+    put += std::size_t(n);
+  }
+}
+
+void TGameFile::Close() {
+  if (mode_ == Closed) return;
+  if (mode_ == Reading) {
+    const int fd = fd_;
+    fd_ = -1;
+    mode_ = Closed;
+    if (::close(fd) != 0 && errno != EINTR) failErrno(errno, path_);
+    return;
+  }
+  if (failed_) {
+    discard();
+    return;
+  }
+  int err = 0;
+  if (::fsync(tempFd_) != 0) err = errno;
+  if (::close(tempFd_) != 0 && !err && errno != EINTR) err = errno;
+  tempFd_ = -1;
+  if (!err && ::rename(temp_.constData(), target_.constData()) != 0) err = errno;
+  if (err) {
+    const QByteArray target = target_;
+    discard();
+    failErrno(err, target);
+  }
+  syncFolder(folderPart(target_));
+  ::close(fd_);
+  fd_ = -1;
+  temp_.clear();
+  created_ = false;
+  mode_ = Closed;
+}
+
+void TGameFile::CloseQuietly() noexcept {
+  if (mode_ == Writing) {
+    discard();
+  } else if (mode_ == Reading) {
+    ::close(fd_);
+    fd_ = -1;
+    mode_ = Closed;
+  }
+}
+
+void TGameFile::discard() noexcept {
+  if (tempFd_ >= 0) ::close(tempFd_);
+  tempFd_ = -1;
+  if (!temp_.isEmpty()) ::unlink(temp_.constData());
+  temp_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (created_) ::unlink(target_.constData());
+  created_ = false;
+  failed_ = false;
+  mode_ = Closed;
+}
