@@ -1,5 +1,37 @@
-#include "app/Unit1.h"
+#include "lang/Help.h"
 
-void TForm1::N12Click() {}
-void TForm1::HelpEnglish1Click() {}
-void TForm1::N14Click() {}
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include "app/Unit1.h"
+#include "lang/Unit3.h"
+#include "platform/Application.h"
+#include "platform/HelpViewer.h"
+
+QString HelpFilePath(const QString& fileName) {
+  const QString folder = Application::ProgramFolder();
+  const QString nextToProgram = folder + fileName;
+  if (QFileInfo::exists(nextToProgram)) return nextToProgram;
+  const QDir bin(folder);
+  if (bin.dirName() == QLatin1String("bin")) {
+    const QString installed = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/orvandel/") + fileName));
+    if (QFileInfo::exists(installed)) return installed;
+  }
+  return nextToProgram;
+}
+
+namespace {
+// Makes the file the application's help file and opens it at its contents.
+void openHelp(QWidget* owner, const QString& fileName) {
+  HelpViewer::SetHelpFile(HelpFilePath(fileName));
+  HelpViewer::HelpCommand(owner, HELP_FINDER, 0);
+}
+}  // namespace
+
+void TForm1::N12Click() { openHelp(this, RussianHelpFile); }
+
+void TForm1::HelpEnglish1Click() { openHelp(this, EnglishHelpFile); }
+
+void TForm1::N14Click() {
+  if (AboutBox) AboutBox->exec();
+}

@@ -1,0 +1,284 @@
+// The help commands and the help viewer: where the help files are looked for, what
+// the viewer shows of a file and of a missing one, the two help files of the
+// program, and the shell call behind the about box's links.
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QTreeWidget>
+
+#include <memory>
+
+#include "WindowFixture.h"
+#include "app/Unit1.h"
+#include "common/TestMain.h"
+#include "lang/Help.h"
+#include "platform/Application.h"
+#include "platform/HelpViewer.h"
+#include "platform/Shell.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A small help page: a contents list of links, then three levels of headings, long
+// enough to scroll.
+QByteArray samplePage() {
+  QByteArray filler;
+  for (int i = 0; i < 80; ++i) filler += "<p>Line of text.</p>\n";
+  return "<html><head><meta charset=\"utf-8\"><title>Sample help</title></head><body>\n"
+         "<h1>Sample</h1><p><a href=\"#moves\">Moves</a> <a href=\"https://example.org/\">elsewhere</a></p>\n" +
+         filler + "<h2>Rules</h2>\n" + filler + "<h3><a name=\"moves\"></a>Moves</h3>\n" + filler +
+         "<h2>Keys</h2>\n" + filler + "</body></html>";
+}
+
+}  // namespace
+
+class TestHelpCommands : public QObject {
+  Q_OBJECT
+  std::unique_ptr<WindowFixture> fx;
+  QTemporaryDir dir;
+
+ private slots:
+  void init() { fx = std::make_unique<WindowFixture>(); }
+  void cleanup() { fx.reset(); }
+
+  // The folder of the program, where the file lies, and the path that the help
+  // command opens ("~" = the test's folder).
+  void helpPath_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("next to the program") << "~/game/" << QStringList{"~/game/ORVENG.HLP"} << "~/game/ORVENG.HLP";
+    QTest::newRow("installed under a prefix")
+        << "~/usr/bin/" << QStringList{"~/usr/share/orvandel/ORVENG.HLP"} << "~/usr/share/orvandel/ORVENG.HLP";
+    QTest::newRow("next to the program first")
+        << "~/usr/bin/" << QStringList{"~/usr/bin/ORVENG.HLP", "~/usr/share/orvandel/ORVENG.HLP"} << "~/usr/bin/ORVENG.HLP";
+    QTest::newRow("missing everywhere") << "~/usr/bin/" << QStringList{} << "~/usr/bin/ORVENG.HLP";
+    QTest::newRow("only the other language") << "~/game/" << QStringList{"~/game/ORVRUS.HLP"} << "~/game/ORVENG.HLP";
+    QTest::newRow("program in the root folder") << "/" << QStringList{} << "/ORVENG.HLP";
+  }
+  void helpPath() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, files);
+    QFETCH(QString, opened);
+    const QString home = dir.path();
+    for (const QString& f : files) writeFile(QString(f).replace(QLatin1Char('~'), home), samplePage());
+    Application::SetProgramFolder(program.replace(QLatin1Char('~'), home));
+    Form1->HelpEnglish1->trigger();
+    opened.replace(QLatin1Char('~'), home);
+    QCOMPARE(HelpViewer::HelpFile(), opened);
+    QCOMPARE(HelpViewer::Window()->FileName(), opened);
+    QCOMPARE(HelpViewer::Window()->Loaded(), !files.isEmpty() && files.first().endsWith(QLatin1String("ORVENG.HLP")));
+    QDir(home).removeRecursively();
+  }
+
+  // Each item keeps its own file, whichever language shows.
+  void itemsKeepTheirFiles() {
+    for (QAction* lang : {Form1->Russian1, Form1->English1}) {
+      lang->trigger();
+      Form1->N12->trigger();
+      QCOMPARE(HelpViewer::Window()->FileName(), fx->programFolder() + QStringLiteral("ORVRUS.HLP"));
+      Form1->HelpEnglish1->trigger();
+      QCOMPARE(HelpViewer::Window()->FileName(), fx->programFolder() + QStringLiteral("ORVENG.HLP"));
+    }
+  }
+
+  // A missing help file is the viewer's business: it says so in its own window, and
+  // the program shows no box and stays as it was.
+  void missingFile() {
+    Form1->Russian1->trigger();
+    const QString caption = Form1->windowTitle();
+    const QString menu = Form1->N11->title();
+    Form1->N12->trigger();
+    THelpViewer* v = HelpViewer::Window();
+    QVERIFY(v && v->isVisible());
+    QVERIFY(!v->Loaded());
+    QVERIFY(v->Message().contains(fx->programFolder() + QStringLiteral("ORVRUS.HLP")));
+    QCOMPARE(v->Text->toPlainText(), v->Message());
+    QVERIFY(v->Headings().isEmpty());
+    QVERIFY(fx->boxes.empty());
+    QCOMPARE(Form1->windowTitle(), caption);
+    QCOMPARE(Form1->N11->title(), menu);
+    // The help comes back once the file is there.
+    writeFile(fx->programFolder() + QStringLiteral("ORVRUS.HLP"), samplePage());
+    Form1->N12->trigger();
+    QVERIFY(v->Loaded());
+    QVERIFY(v->Message().isEmpty());
+  }
+};
+ORV_TEST(TestHelpCommands)
+
+class TestHelpViewer : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  std::unique_ptr<THelpViewer> viewer;
+
+ private slots:
+  void init() {
+    viewer = std::make_unique<THelpViewer>();
+    viewer->resize(800, 500);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+  }
+  void cleanup() { viewer.reset(); }
+
+  void opensAtTheContents() {
+    const QString path = dir.filePath(QStringLiteral("page.hlp"));
+    writeFile(path, samplePage());
+    viewer->OpenContents(path);
+    QVERIFY(viewer->Loaded());
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("Sample help"));
+    QCOMPARE(viewer->Headings(), (QStringList{"Sample", "Rules", "Moves", "Keys"}));
+    // The list nests the headings by level.
+    QTreeWidget* tree = viewer->Contents;
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->child(0)->text(0), QStringLiteral("Moves"));
+    QCOMPARE(viewer->Text->verticalScrollBar()->value(), 0);
+  }
+
+  void headingsAndLinksMoveTheText() {
+    const QString path = dir.filePath(QStringLiteral("page.hlp"));
+    writeFile(path, samplePage());
+    viewer->OpenContents(path);
+    QScrollBar* bar = viewer->Text->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    viewer->ShowHeading(3);
+    const int atKeys = bar->value();
+    QVERIFY(atKeys > 0);
+    // A click in the contents list.
+    QTreeWidgetItem* rules = viewer->Contents->topLevelItem(0)->child(0);
+    emit viewer->Contents->itemClicked(rules, 0);
+    QVERIFY(bar->value() > 0 && bar->value() < atKeys);
+    // A link within the page goes to its anchor; one that leads out goes nowhere.
+    bar->setValue(0);
+    emit viewer->Text->anchorClicked(QUrl(QStringLiteral("#moves")));
+    const int atMoves = bar->value();
+    QVERIFY(atMoves > 0);
+    QList<QUrl> shell;
+    SetShellOpener([&](const QUrl& u) {
+      shell.append(u);
+      return true;
+    });
+    emit viewer->Text->anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+    SetShellOpener({});
+    QCOMPARE(bar->value(), atMoves);
+    QVERIFY(shell.isEmpty());
+    QVERIFY(viewer->Loaded());
+  }
+
+  void unreadable_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("no such file") << "missing";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("empty name") << "empty";
+  }
+  void unreadable() {
+    QFETCH(QString, what);
+    // A file shown before is replaced by the message, not left standing.
+    const QString good = dir.filePath(QStringLiteral("page.hlp"));
+    writeFile(good, samplePage());
+    viewer->OpenContents(good);
+    QString path;
+    if (what == QLatin1String("missing")) path = dir.filePath(QStringLiteral("none.hlp"));
+    if (what == QLatin1String("folder")) {
+      path = dir.filePath(QStringLiteral("folder.hlp"));
+      QDir().mkpath(path);
+    }
+    viewer->OpenContents(path);
+    QVERIFY(!viewer->Loaded());
+    QVERIFY(!viewer->Message().isEmpty());
+    QVERIFY(viewer->Message().contains(path));
+    QCOMPARE(viewer->Text->toPlainText(), viewer->Message());
+    QVERIFY(viewer->Headings().isEmpty());
+    QCOMPARE(viewer->Contents->topLevelItemCount(), 0);
+  }
+
+  // The commands the viewer knows.
+  void helpCommand() {
+    HelpViewer::SetHelpFile(dir.filePath(QStringLiteral("none.hlp")));
+    QVERIFY(!HelpViewer::HelpCommand(nullptr, 3, 0));
+    QVERIFY(HelpViewer::HelpCommand(viewer.get(), HELP_FINDER, 0));
+    QCOMPARE(HelpViewer::Window()->FileName(), HelpViewer::HelpFile());
+    delete HelpViewer::Window();
+    QVERIFY(!HelpViewer::Window());
+  }
+};
+ORV_TEST(TestHelpViewer)
+
+// The program's own two help files: they open at a contents list, and they tell
+// what a player looks for.
+class TestHelpFiles : public QObject {
+  Q_OBJECT
+ private slots:
+  void file_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("mentions");
+    const QStringList keys{"F1", "F2", "F3", "F5", "F9", "F10", "Esc", "7773", "DEFAULT.ORV"};
+    QTest::newRow("Russian") << "ORVRUS.HLP" << (keys + QStringList{QString::fromUtf8("Содержание")});
+    QTest::newRow("English") << "ORVENG.HLP" << (keys + QStringList{"Contents"});
+  }
+  void file() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, mentions);
+    const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
+    if (bin.isEmpty()) QSKIP("ORV_BIN_DIR is not set");
+    THelpViewer viewer;
+    viewer.OpenContents(bin + QLatin1Char('/') + name);
+    QVERIFY(viewer.Loaded());
+    QVERIFY(viewer.Headings().size() >= 8);
+    const QString text = viewer.Text->toPlainText();
+    for (const QString& m : mentions) QVERIFY2(text.contains(m), qPrintable(m));
+    // Every link of the contents list leads to an anchor of the page.
+    const QString html = viewer.Text->toHtml();
+    static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    int links = 0;
+    for (auto it = link.globalMatch(html); it.hasNext(); ++links) {
+      const QString anchor = it.next().captured(1);
+      QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(anchor)), qPrintable(anchor));
+    }
+    QVERIFY(links >= 8);
+  }
+};
+ORV_TEST(TestHelpFiles)
+
+class TestShell : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup() { SetShellOpener({}); }
+
+  void open_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("handed");
+    QTest::newRow("mail address") << "" << "mailto:orvandel@example.org?Subject=Orvandel" << true;
+    QTest::newRow("web page") << "" << "https://orvandel.example.org/" << true;
+    QTest::newRow("plain http, open verb") << "open" << "http://example.org/a" << true;
+    QTest::newRow("a program") << "" << "/usr/bin/xterm" << false;
+    QTest::newRow("a local file address") << "" << "file:///etc/passwd" << false;
+    QTest::newRow("another verb") << "print" << "https://example.org/" << false;
+    QTest::newRow("nothing") << "" << "" << false;
+  }
+  void open() {
+    QFETCH(QString, operation);
+    QFETCH(QString, file);
+    QFETCH(bool, handed);
+    QList<QUrl> seen;
+    SetShellOpener([&](const QUrl& u) {
+      seen.append(u);
+      return true;
+    });
+    QCOMPARE(ShellExecute(nullptr, operation, file, QString(), QString(), SW_SHOWNOACTIVATE), handed);
+    QCOMPARE(seen.size(), handed ? 1 : 0);
+    if (handed) QCOMPARE(seen.first().toString(), file);
+  }
+};
+ORV_TEST(TestShell)
+
+#include "tst_help.moc"
