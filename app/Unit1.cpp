@@ -39,6 +39,12 @@ class GridResizeWatch : public QObject {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setupUi(this);
+  // The window's text is 13 pixels high, the whose-move panel's 17.
+  QFont text = centralWidget()->font();
+  text.setPixelSize(13);
+  centralWidget()->setFont(text);
+  text.setPixelSize(17);
+  Panel11->setFont(text);
   Application::SetMainWindow(this);
   setWindowIcon(QIcon(QStringLiteral(":/orvandel.png")));
 

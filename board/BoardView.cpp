@@ -8,23 +8,10 @@
 
 QString TurnPrefix;
 
-int PictureIndex(int c, int r) {
-  if (FillMarks[c][r] == 0) return 33;
-  const std::uint8_t v = GameRecord.Cells[c][r];
-  if (v == FreeLand) return 32;
-  int index = v == BlueLand ? 0 : 16;
-  auto wall = [v](int nc, int nr) { return GameRecord.Cells[nc][nr] != v || FillMarks[nc][nr] == 0; };
-  if (wall(c - 1, r)) index += 1;
-  if (wall(c, r - 1)) index += 2;
-  if (wall(c + 1, r)) index += 4;
-  if (wall(c, r + 1)) index += 8;
-  return index;
-}
-
 void TForm1::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect) {
   const int c = ACol + 1, r = ARow + 1;
   const std::uint8_t v = GameRecord.Cells[c][r];
-  if (v < BlueLand || v > FreeLand) {
+  if (FillMarks[c][r] != 0 && (v < BlueLand || v > FreeLand)) {
     // Only a position that breaks the rules' invariants holds such a cell.
     canvas.fillRect(Rect, Qt::black);
     return;
@@ -48,8 +35,7 @@ void TForm1::repnls() {
   const bool blue = GameRecord.BlueToMove == 1;
   const QString name = FromCp1251(blue ? GameRecord.BlueName.str() : GameRecord.RedName.str());
   Panel11->setText((TurnPrefix + name).left(28));
-  Panel11->setStyleSheet(blue ? QStringLiteral("background-color: rgb(0, 0, 255); color: rgb(255, 255, 255); font-size: 17px;")
-                              : QStringLiteral("background-color: rgb(255, 0, 0); color: rgb(255, 255, 255); font-size: 17px;"));
+  Panel11->setColor(blue ? QColor(0, 0, 255) : QColor(255, 0, 0));
 }
 
 int TForm1::optcols(bool large) const { return StringGrid1->width() / (large ? 25 : 13); }

@@ -2,6 +2,7 @@
 
 #include <QtGui/QPixmap>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -28,8 +29,8 @@ class TImageList {
   QPixmap Picture(int index, qreal dpr = 1.0) const;
 
  private:
-  void build(qreal dpr) const;
+  // The pictures at one device pixel ratio, drawn when first asked for.
+  const std::vector<QPixmap>& set(qreal dpr) const;
   int size_;
-  mutable qreal builtDpr_ = 0;
-  mutable std::vector<QPixmap> pictures_;
+  mutable std::vector<std::pair<qreal, std::vector<QPixmap>>> sets_;
 };

@@ -93,18 +93,27 @@ void TStringGrid::scrollToCurrent() {
 
 void TStringGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
-  const QRect dirty = e->rect();
+  // Each marked rectangle on its own, so that cells marked far apart do not
+  // repaint everything between them.
+  for (const QRect& dirty : e->region()) {
+    p.setClipRect(dirty);
+    paintArea(p, dirty);
+  }
+}
+
+void TStringGrid::paintArea(QPainter& p, const QRect& dirty) {
   const int x0 = horizontalScrollBar()->value();
   const int y0 = verticalScrollBar()->value();
-  const int c1 = std::max(0, (dirty.left() + x0) / cell_);
-  const int r1 = std::max(0, (dirty.top() + y0) / cell_);
-  const int c2 = std::min(cols_ - 1, (dirty.right() + x0) / cell_);
-  const int r2 = std::min(rows_ - 1, (dirty.bottom() + y0) / cell_);
   // The aqua ground beyond the last column and row.
   const int right = cols_ * cell_ - x0;
   const int bottom = rows_ * cell_ - y0;
   if (dirty.right() >= right) p.fillRect(QRect(QPoint(right, dirty.top()), dirty.bottomRight()), Aqua);
   if (dirty.bottom() >= bottom) p.fillRect(QRect(QPoint(dirty.left(), bottom), dirty.bottomRight()), Aqua);
+  if (dirty.left() >= right || dirty.top() >= bottom) return;
+  const int c1 = std::max(0, (dirty.left() + x0) / cell_);
+  const int r1 = std::max(0, (dirty.top() + y0) / cell_);
+  const int c2 = std::min(cols_ - 1, (dirty.right() + x0) / cell_);
+  const int r2 = std::min(rows_ - 1, (dirty.bottom() + y0) / cell_);
   for (int c = c1; c <= c2; ++c)
     for (int r = r1; r <= r2; ++r) {
       const QRect rect = CellRect(c, r);
@@ -114,12 +123,20 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
         p.fillRect(rect, Aqua);
       ++drawn_;
     }
-  if (hasFocus() && col_ >= c1 && col_ <= c2 && row_ >= r1 && row_ <= r2) {
-    QPen pen(Qt::black, 1, Qt::DotLine);
-    p.setPen(pen);
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    p.drawRect(CellRect(col_, row_).adjusted(0, 0, -1, -1));
+  if (hasFocus() && col_ >= c1 && col_ <= c2 && row_ >= r1 && row_ <= r2) drawFocusFrame(p, CellRect(col_, row_));
+}
+
+// The dotted focus frame: every other pixel along the cell's border, black and
+// white in turn, so that it shows on every picture.
+void TStringGrid::drawFocusFrame(QPainter& p, const QRect& r) {
+  auto dot = [&](int x, int y) { p.fillRect(QRect(x, y, 1, 1), ((x + y) & 1) ? Qt::white : Qt::black); };
+  for (int x = r.left(); x <= r.right(); ++x) {
+    dot(x, r.top());
+    dot(x, r.bottom());
+  }
+  for (int y = r.top() + 1; y < r.bottom(); ++y) {
+    dot(r.left(), y);
+    dot(r.right(), y);
   }
 }
 

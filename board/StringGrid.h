@@ -53,6 +53,8 @@ class TStringGrid : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  void paintArea(QPainter& p, const QRect& dirty);
+  void drawFocusFrame(QPainter& p, const QRect& r);
   void updateScrollBars();
   void scrollToCurrent();
   int visibleCols() const;

@@ -1,0 +1,69 @@
+#pragma once
+
+// The main window with a position of the test's own on its board.
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+
+#include <memory>
+
+#include "BoardFixtures.h"
+#include "WindowFixture.h"
+#include "app/Unit1.h"
+#include "board/BoardView.h"
+
+namespace boardtest {
+
+struct Board {
+  std::unique_ptr<WindowFixture> fx{new WindowFixture};
+  TStringGrid* grid = Form1->StringGrid1;
+
+  explicit Board(const QString& text, bool large = true, bool blueToMove = true) {
+    QApplication::setActiveWindow(Form1);
+    setPosition(text, blueToMove);
+    GameRecord.LargeCells = large ? 1 : 0;
+    GameRecord.BlueName.assign("Anna");
+    GameRecord.RedName.assign("Boris");
+    GameRecord.SoundOn = 0;
+    Form1->endDefaultGameFit();
+    Form1->repnt();
+    grid->SetCurrent(0, 0);
+    grid->setFocus();
+    settle();
+  }
+
+  static void settle() {
+    QApplication::processEvents();
+    QTest::qWait(20);
+  }
+
+  int cell() const { return grid->CellSize(); }
+  // The middle of field land (c, r) in the grid's viewport.
+  QPoint at(int c, int r) const { return grid->CellRect(c - 1, r - 1).center(); }
+  void press(int c, int r, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseClick(grid->viewport(), b, {}, at(c, r)); }
+  void key(Qt::Key k) { QTest::keyClick(grid, k); }
+  // Moves the current cell with the arrow keys, from where it is to field land (c, r).
+  void walkTo(int c, int r) {
+    while (grid->Col() < c - 1) key(Qt::Key_Right);
+    while (grid->Col() > c - 1) key(Qt::Key_Left);
+    while (grid->Row() < r - 1) key(Qt::Key_Down);
+    while (grid->Row() > r - 1) key(Qt::Key_Up);
+  }
+
+  // Compares every land on the screen with the picture its state asks for; the
+  // current cell is left out, as it carries the focus frame.
+  QString screenFault() const {
+    const QImage shot = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const TImageList& set = GameRecord.LargeCells == 1 ? Form1->ImageList1 : Form1->ImageList2;
+    for (int c = 1; c <= GameRecord.ColCount; ++c)
+      for (int r = 1; r <= GameRecord.RowCount; ++r) {
+        if (c - 1 == grid->Col() && r - 1 == grid->Row()) continue;
+        const QRect rect = grid->CellRect(c - 1, r - 1);
+        const QImage want = set.Picture(PictureIndex(c, r)).toImage().convertToFormat(QImage::Format_RGB32);
+        if (shot.copy(rect) != want) return QStringLiteral("land %1,%2 does not show picture %3").arg(c).arg(r).arg(PictureIndex(c, r));
+      }
+    return {};
+  }
+};
+
+}  // namespace boardtest
