@@ -10,7 +10,7 @@ packages=(
   libbenchmark-dev
   xvfb openbox xdotool imagemagick x11-utils
   clang libclang-rt-14-dev valgrind
-  iproute2 procps psmisc dpkg-dev file python3 util-linux
+  iproute2 procps psmisc dpkg-dev file python3 util-linux dbus-daemon
 )
 
 missing=()

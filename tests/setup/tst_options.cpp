@@ -427,7 +427,6 @@ class TestOptions : public QObject {
     QCOMPARE(Form1->Panel9->text(), blue);
     QCOMPARE(Form1->Panel10->text(), red);
     for (QLabel* panel : {Form1->Panel9, Form1->Panel10}) {
-      QEXPECT_FAIL("", "the name panels of the status bar are narrower than 20 wide letters", Continue);
       QVERIFY2(panel->sizeHint().width() <= panel->width(), qPrintable(panel->objectName()));
     }
     QVERIFY(TurnPrefix.size() + MaxNameLength <= 28);
