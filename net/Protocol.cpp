@@ -1,16 +1,341 @@
-#include "app/Unit1.h"
+// The control hand-over: two copies play one game by passing its control back and
+// forth. The whole game travels once, from the copy that hands over to the copy
+// that takes over; then every move travels as one message and passes the control.
+//
+// Messages (first character = kind):
+//   p<address>   hand-over request          r<address>  its reply
+//   i...         game state: header, RowCount + 2 board rows, blue name, red name
+//   h<CC><RR>    a move, column and row in hexadecimal
+//   z            reminder                   d           disconnect notice
+//
+// The current message handler of the listener says which stage this copy is in;
+// NetActive says whether the awaited message has come (during a wait) or whether
+// this copy holds the control (outside a wait).
 
-void TForm1::N8Click() {}
-void TForm1::N9Click() {}
-void TForm1::N10Click() {}
-void TForm1::N17Click() {}
-void TForm1::gethod() {}
-void TForm1::disconn() {}
-void TForm1::mesdisc() {}
-void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&) {}
-void TForm1::NMMSGServ1MSG2(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&) {}
-void TForm1::NMMSGServ1MSG3(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&) {}
-void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&) {}
-void TForm1::NMMSGServ1MSG5(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&) {}
-void TForm1::NMMSGServ1ClientContact(QObject*) {}
-void TForm1::SendMove(int, int) {}
+#include <QtNetwork/QHostInfo>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QComboBox>
+
+#include <cstring>
+#include <optional>
+
+#include "app/Unit1.h"
+#include "game/GameRecord.h"
+#include "net/Transport.h"
+#include "net/Unit5.h"
+#include "net/Unit6.h"
+#include "platform/Application.h"
+#include "platform/Beep.h"
+#include "platform/Exception.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// The game as it arrives during a take-over. It is installed only when it is
+// complete and passes the record check, so a broken or hostile game state never
+// reaches the board.
+TGameRecord Incoming;
+
+// Reads a hexadecimal field of a message; either case of digit is accepted.
+std::optional<unsigned> hexField(const QByteArray& text, int pos, int len) {
+  if (pos + len > text.size()) return std::nullopt;
+  unsigned v = 0;
+  for (int i = pos; i < pos + len; ++i) {
+    const char ch = text[i];
+    unsigned d;
+    if (ch >= '0' && ch <= '9') d = unsigned(ch - '0');
+    else if (ch >= 'a' && ch <= 'f') d = unsigned(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F') d = unsigned(ch - 'A' + 10);
+    else return std::nullopt;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+QByteArray hex(unsigned v, int digits) { return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0'); }
+
+char flag(std::uint8_t v) { return v == 1 ? '1' : '0'; }
+
+// The IPv4 address that a partner's host name or dotted address stands for (the one
+// a send to it connects to), or a null address.
+QHostAddress partnerIPv4(const QString& host) {
+  QHostAddress a;
+  if (a.setAddress(host) && a.protocol() == QAbstractSocket::IPv4Protocol) return a;
+  for (const QHostAddress& x : QHostInfo::fromName(host).addresses())
+    if (x.protocol() == QAbstractSocket::IPv4Protocol) return x;
+  return {};
+}
+
+// The text from its second character on, at most 20 bytes.
+QByteArray payload20(const QByteArray& text) { return text.mid(1, MaxNameLength); }
+
+}  // namespace
+
+// ---- attaching handlers ------------------------------------------------------------
+
+namespace {
+using Handler = void (TForm1::*)(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&);
+
+void attach(TForm1* form, Handler h) {
+  form->NMMSGServ1->OnMSG = [form, h](QObject* s, const QByteArray& from, const QByteArray& msg,
+                                      const QHostAddress& source) { (form->*h)(s, from, msg, source); };
+}
+
+void detach(TForm1* form) { form->NMMSGServ1->OnMSG = nullptr; }
+
+// Ends the wait dialog's modal loop; the outcome is read from NetActive.
+void closeWait() { Form6->done(QDialog::Accepted); }
+}  // namespace
+
+// ---- the network menu --------------------------------------------------------------
+
+void TForm1::N8Click() {
+  N9->setEnabled(NetActive == 0 && GameRecord.GameType == 0);
+  N10->setEnabled(N9->isEnabled());
+  N17->setEnabled(NetActive == 1);
+}
+
+void TForm1::N17Click() { disconn(); }
+
+// ---- handing over ------------------------------------------------------------------
+
+void TForm1::N9Click() {
+  if (Form5->exec() != QDialog::Accepted || Form5->ComboBox1->currentText().isEmpty()) return;
+  NMMsg1->Host = Form5->ComboBox1->currentText();
+  NMMsg1->SendText("p" + NMMsg1->LocalAddress());
+  // Only the computer the request went to may answer it.
+  PartnerAddress = partnerIPv4(NMMsg1->Host);
+
+  Form6->Button2->setEnabled(false);
+  NetActive = 0;
+  attach(this, &TForm1::NMMSGServ1MSG1);
+  Form6->exec();
+  detach(this);
+  Form6->Button2->setEnabled(true);
+  Panel7->repaint();
+
+  if (NetActive == 1 && GameRecord.FreeLands != 0) {
+    gethod();
+  } else {
+    NetActive = 0;
+    NMMsg1->CancelSend();
+    NMMSGServ1->CancelReceives();
+  }
+}
+
+// The reply to the hand-over request: send the whole game.
+void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
+  if (sMsg.isEmpty() || sMsg[0] != 'r') return;
+  // The reply names the address the whole game is sent to: take it only from the
+  // computer that the request went to.
+  if (source != PartnerAddress) return;
+  PartnerAddress = source;
+  RemoteHost = payload20(sMsg);
+  NMMsg1->Host = QString::fromLatin1(RemoteHost);
+
+  const TGameRecord& G = GameRecord;
+  try {
+    QByteArray header = "i";
+    header += flag(G.SoundOn);
+    header += flag(G.BlueToMove);
+    header += flag(G.LargeCells);
+    header += hex(G.ColCount, 2) + hex(G.RowCount, 2) + hex(G.BlueLands, 4) + hex(G.RedLands, 4);
+    NMMsg1->SendText(header);
+    for (int j = 0; j <= G.RowCount + 1; ++j) {
+      QByteArray row(129, ' ');
+      row[0] = 'i';
+      for (int k = 0; k < 128; ++k) row[k + 1] = char(32 + G.Cells[k][j] + 4 * G.Cells[k + 128][j]);
+      NMMsg1->SendText(row);
+    }
+    NMMsg1->SendText("i" + QByteArray::fromStdString(G.BlueName.str()));
+    NMMsg1->SendText("i" + QByteArray::fromStdString(G.RedName.str()));
+  } catch (const Exception&) {
+    // The partner receives nothing more; both users end their waits themselves.
+    return;
+  }
+  NetActive = 1;
+  closeWait();
+}
+
+// ---- taking over -------------------------------------------------------------------
+
+void TForm1::N10Click() {
+  if (!CheckFS()) return;
+  NetActive = 0;
+  Form6->Button2->setEnabled(false);
+  attach(this, &TForm1::NMMSGServ1MSG2);
+  Form6->exec();
+  detach(this);
+  FillCount = 0;
+
+  if (NetActive == 1) {
+    NetActive = 0;
+    std::memcpy(&Incoming, &GameRecord, sizeof Incoming);
+    attach(this, &TForm1::NMMSGServ1MSG4);
+    Form6->exec();
+    detach(this);
+    Form6->Button2->setEnabled(true);
+    Panel7->repaint();
+  }
+
+  if (NetActive == 1 && GameRecord.FreeLands != 0) {
+    attach(this, &TForm1::NMMSGServ1MSG5);
+  } else {
+    NMMsg1->CancelSend();
+    NMMSGServ1->CancelReceives();
+    NetActive = 0;
+  }
+}
+
+// The hand-over request: reply with this copy's own address.
+void TForm1::NMMSGServ1MSG2(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
+  if (sMsg.isEmpty() || sMsg[0] != 'p') return;
+  PartnerAddress = source;
+  RemoteHost = payload20(sMsg);
+  NMMsg1->Host = QString::fromLatin1(RemoteHost);
+  try {
+    NMMsg1->SendText("r" + NMMsg1->LocalAddress());
+  } catch (const Exception&) {
+    return;
+  }
+  NetActive = 1;
+  closeWait();
+}
+
+// The game state, message by message; FillCount counts the messages taken.
+void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
+  if (sMsg.isEmpty() || sMsg[0] != 'i' || source != PartnerAddress) return;
+  TGameRecord& R = Incoming;
+  const int c = FillCount;
+
+  if (c == 0) {
+    const auto cols = hexField(sMsg, 4, 2), rows = hexField(sMsg, 6, 2);
+    const auto blue = hexField(sMsg, 8, 4), red = hexField(sMsg, 12, 4);
+    if (sMsg.size() < 16 || !cols || !rows || !blue || !red) return;
+    if (*cols < MinFieldSize || *cols > MaxFieldSize || *rows < MinFieldSize || *rows > MaxFieldSize) return;
+    if (*blue + *red > *cols * *rows) return;
+    R.SoundOn = sMsg[1] == '1' ? 1 : 0;
+    R.BlueToMove = sMsg[2] == '1' ? 1 : 0;
+    R.LargeCells = sMsg[3] == '1' ? 1 : 0;
+    R.ColCount = std::uint8_t(*cols);
+    R.RowCount = std::uint8_t(*rows);
+    R.BlueLands = std::uint16_t(*blue);
+    R.RedLands = std::uint16_t(*red);
+  } else if (c <= R.RowCount + 2) {
+    if (sMsg.size() != 129) return;
+    for (int k = 1; k < 129; ++k)
+      if (sMsg[k] < 32 || sMsg[k] > 47) return;
+    const int j = c - 1;
+    Form6->Label2->setText(QString::number(R.RowCount - j + 2));
+    for (int k = 0; k < 128; ++k) {
+      const int v = sMsg[k + 1] - 32;
+      R.Cells[k][j] = std::uint8_t(v & 3);
+      R.Cells[k + 128][j] = std::uint8_t((v & 12) >> 2);
+    }
+  } else if (c == R.RowCount + 3) {
+    R.BlueName.assign(payload20(sMsg).toStdString());
+  } else {
+    R.RedName.assign(payload20(sMsg).toStdString());
+    R.GameType = 0;
+    R.FreeLands = std::uint16_t(R.ColCount * R.RowCount - R.BlueLands - R.RedLands);
+    R.RussianUI = GameRecord.RussianUI;  // each copy keeps its own language
+    if (!CheckRecord(R).empty()) return;  // not a game this program sends: the wait goes on
+
+    std::memcpy(&GameRecord, &R, sizeof GameRecord);
+    Form6->Label2->setText(QString());
+    SaveDialog1.FileName.clear();
+    setWindowTitle(Application::Title());
+    setring();
+    resmarks();
+    repnt();
+    NetActive = 1;
+    ++FillCount;
+    closeWait();
+    Panel7->repaint();
+    return;
+  }
+  ++FillCount;
+}
+
+// ---- the moves ---------------------------------------------------------------------
+
+void TForm1::SendMove(int c, int r) { NMMsg1->SendText("h" + hex(unsigned(c), 2) + hex(unsigned(r), 2)); }
+
+void TForm1::gethod() {
+  NetActive = 0;
+  attach(this, &TForm1::NMMSGServ1MSG3);
+  Form6->exec();
+  detach(this);
+
+  if (NetActive == 1) {
+    hod(BestCol, BestRow);
+    if (GameRecord.FreeLands != 0)
+      attach(this, &TForm1::NMMSGServ1MSG5);
+    else
+      NetActive = 0;
+  } else {
+    disconn();
+    NMMsg1->CancelSend();
+    NMMSGServ1->CancelReceives();
+  }
+}
+
+// The partner's move, or its disconnect notice, while this copy waits.
+void TForm1::NMMSGServ1MSG3(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
+  if (sMsg.isEmpty() || source != PartnerAddress) return;
+  if (sMsg[0] == 'h') {
+    const auto c = hexField(sMsg, 1, 2), r = hexField(sMsg, 3, 2);
+    if (!c || !r || *c < 1 || *c > GameRecord.ColCount || *r < 1 || *r > GameRecord.RowCount) return;
+    if (GameRecord.Cells[*c][*r] != FreeLand) return;  // a move is only ever made on a free land
+    BestCol = std::uint8_t(*c);
+    BestRow = std::uint8_t(*r);
+    NetActive = 1;
+    closeWait();
+    Panel7->repaint();
+    if (QApplication::applicationState() != Qt::ApplicationActive) FlashWindow(true);
+  } else if (sMsg == "d") {
+    mesdisc();
+    closeWait();
+    Panel7->repaint();
+  }
+}
+
+// While this copy holds the control: the partner's disconnect notice or reminder.
+void TForm1::NMMSGServ1MSG5(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
+  if (source != PartnerAddress) return;
+  if (sMsg == "d") {
+    mesdisc();
+  } else if (sMsg == "z") {
+    for (int i = 0; i < 256; ++i) MessageBeep();
+  }
+}
+
+// ---- ending a network game ---------------------------------------------------------
+
+void TForm1::disconn() {
+  // The network game ends here even when the notice cannot be delivered, so that a
+  // new game, a load and exit stay possible; the error is shown once.
+  QString error;
+  try {
+    NMMsg1->SendText("d");
+  } catch (const Exception& e) {
+    error = e.Message;
+  }
+  detach(this);
+  NetActive = 0;
+  if (!error.isEmpty()) ShowErrorBox(error);
+}
+
+void TForm1::mesdisc() {
+  MessageBox(GameRecord.RussianUI != 0 ? QStringLiteral("Соединение прервано") : QStringLiteral("Connection falled"),
+             MB_OK | MB_ICONERROR);
+  detach(this);
+  NetActive = 0;
+}
+
+void TForm1::NMMSGServ1ClientContact(QObject*) {
+  NMMSGServ1->ReportLevel = 2;
+  NMMSGServ1->TimeOut = 90000;
+}
