@@ -6,6 +6,11 @@
 //
 // Frame: "%.4d" sender-name length, the name, "%.4d" text length, the text; bytes
 // pass unchanged and lengths count bytes. Acknowledgement: "OK" and 14 blanks.
+//
+// Everything here runs on the GUI thread, with asynchronous sockets; nothing waits
+// busily. A received message is handed to the current handler as one posted event,
+// one at a time, in the order the frames were completed; none is handed over while
+// a handler runs or while a send of this thread is under way.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
@@ -15,6 +20,8 @@
 #include <functional>
 
 constexpr quint16 MessagePort = 7773;
+// The longest text (and sender name) a frame can carry: its length has four digits.
+constexpr int MaxMessageBytes = 9999;
 
 // A delivered message: the component that served it, the sender name of the
 // frame, the text, and the IPv4 address the connection came from.
@@ -22,6 +29,13 @@ using TMSGEvent =
     std::function<void(QObject* Sender, const QByteArray& sFrom, const QByteArray& sMsg, const QHostAddress& source)>;
 
 // The sender.
+//
+// Errors of SendText (ESocketError): "Host Lookup Failed", "Null Remote Address"
+// (the host has no IPv4 address), "Connection Failed", the system's own text for
+// an error at the very start of the connection attempt (e.g. "Network is
+// unreachable"), "Connection Closed Before Acknowledgement", "Acknowledgement Timed
+// Out", "Send Cancelled", "Send Already In Progress", "Message Too Long (at most
+// 9999 bytes)" and "Sender Name Too Long (at most 9999 bytes)".
 class TNMMsg : public QObject {
   Q_OBJECT
  public:
@@ -31,22 +45,27 @@ class TNMMsg : public QObject {
   QString Host;               // partner's host name or dotted IPv4 address
   quint16 Port = MessagePort;
   QByteArray FromName = "I";  // written into every frame
-  int TimeOut = 0;            // no time limit of its own on lookup and connecting
+  int TimeOut = 0;            // ms for lookup and connecting; 0: no limit of its own
   int ReportLevel = 0;
-  // How long a connected peer may take to acknowledge before the send fails.
+  // How long a connected peer may take to acknowledge before the send fails
+  // (0 or less: the default 30 s; the wait is always bounded).
   int AckTimeoutMs = 30000;
 
   // Sends one message to Host and returns once the whole acknowledgement has been
   // read. Meanwhile the windows keep painting, user input is held back and no
-  // received message is delivered. Throws ESocketError on failure.
+  // received message is delivered. Throws ESocketError on failure; the connection
+  // is closed in every case. A text too long for the frame fails before anything
+  // is sent.
   void SendText(const QByteArray& text);
-  // Abandons the exchange in progress, if any: the pending SendText fails.
+  // Abandons the exchange in progress, if any: the pending SendText fails and its
+  // connection is closed.
   void CancelSend();
   bool Sending() const;
 
-  // This computer's IPv4 address in dotted decimal, one that the partner (Host,
-  // when set) can reach: the source address of the route to it, else the first
-  // non-loopback address of the host name.
+  // This computer's IPv4 address in dotted decimal, one that the partner can
+  // reach: with Host set, the source address of the route to it; else the first
+  // non-loopback address of the host name, else of the network interfaces, else
+  // 127.0.0.1. A Host given as a name is looked up here (blocking).
   QByteArray LocalAddress() const;
 
  private:
@@ -61,18 +80,27 @@ class TNMMSGServ : public QObject {
   explicit TNMMSGServ(QObject* parent = nullptr);
   ~TNMMSGServ() override;
 
-  quint16 Port = MessagePort;
+  quint16 Port = MessagePort;  // 0: any free port (see ListeningPort)
   int ReportLevel = 0;
-  int TimeOut = 0;  // set by the contact handler; a connection idle this long is dropped
-  TMSGEvent OnMSG;  // the current handler, or none
+  // Set by the contact handler: a connection that has not sent its whole frame
+  // this many ms after it was accepted is dropped (0: 90000).
+  int TimeOut = 0;
+  // Connections served at once; a connection beyond them is closed at once.
+  int MaxConnections = 64;
+  TMSGEvent OnMSG;  // the current handler, or none: the message is dropped
+  // Runs at each connection that is served, before its frame is read.
   std::function<void(QObject* Sender)> OnClientContact;
 
   // Starts listening on every local IPv4 address. Fails quietly (false) when the
   // port is taken.
   bool Listen();
   bool Listening() const;
-  // Abandons every connection being served now; none of them is delivered.
-  // Listening goes on.
+  quint16 ListeningPort() const;
+  // Connections being served now (accepted and not yet released).
+  int Connections() const;
+  // Abandons every connection being served now; none of them is delivered, and
+  // neither is any message that is received but not yet delivered (a game being
+  // torn down wants nothing more of its partner). Listening goes on.
   void CancelReceives();
 
  private:
