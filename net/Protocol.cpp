@@ -172,7 +172,6 @@ void TForm1::N10Click() {
 
   if (NetActive == 1) {
     NetActive = 0;
-    std::memcpy(&Incoming, &GameRecord, sizeof Incoming);
     attach(this, &TForm1::NMMSGServ1MSG4);
     Form6->exec();
     detach(this);
@@ -211,6 +210,8 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
   const int c = FillCount;
 
   if (c == 0) {
+    // The rows that do not travel keep what this copy had.
+    std::memcpy(&R, &GameRecord, sizeof R);
     const auto cols = hexField(sMsg, 4, 2), rows = hexField(sMsg, 6, 2);
     const auto blue = hexField(sMsg, 8, 4), red = hexField(sMsg, 12, 4);
     if (sMsg.size() < 16 || !cols || !rows || !blue || !red) return;

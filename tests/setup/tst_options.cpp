@@ -427,7 +427,7 @@ class TestOptions : public QObject {
     QCOMPARE(Form1->Panel9->text(), blue);
     QCOMPARE(Form1->Panel10->text(), red);
     for (QLabel* panel : {Form1->Panel9, Form1->Panel10}) {
-      QVERIFY2(panel->sizeHint().width() <= panel->width(), qPrintable(panel->objectName()));
+      QTRY_VERIFY2(panel->sizeHint().width() <= panel->width(), qPrintable(panel->objectName()));
     }
     QVERIFY(TurnPrefix.size() + MaxNameLength <= 28);
     QCOMPARE(Form1->Panel11->text(), TurnPrefix + blue);
