@@ -5,6 +5,8 @@
 
 #include "net/Transport.h"
 
+#include "net/Frame.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
@@ -69,8 +71,6 @@ namespace {
 
 constexpr int AckBytes = 16;
 constexpr int DefaultAckTimeoutMs = 30000;
-
-QByteArray lengthField(qsizetype n) { return QByteArray::number(qlonglong(n)).rightJustified(4, '0'); }
 
 QByteArray formatIPv4(quint32 a) {
   char text[16];
@@ -280,7 +280,7 @@ void TNMMsg::SendText(const QByteArray& text) {
     throw ESocketError(QStringLiteral("Sender Name Too Long (at most 9999 bytes)"));
 
   Exchange exchange;
-  exchange.frame = lengthField(FromName.size()) + FromName + lengthField(text.size()) + text;
+  exchange.frame = BuildFrame(FromName, text);
   current_ = &exchange;
   transport::BeginSend();
   exchange.start(Host.trimmed(), Port, TimeOut, AckTimeoutMs);
@@ -336,16 +336,6 @@ const QByteArray Acknowledgement = QByteArray("OK").leftJustified(16, ' ');
 
 const QEvent::Type DeliveryEvent = QEvent::Type(QEvent::registerEventType());
 
-// A length field: four decimal digits, else -1.
-int parseLength(const char* p) {
-  int n = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] < '0' || p[i] > '9') return -1;
-    n = n * 10 + (p[i] - '0');
-  }
-  return n;
-}
-
 // Hands each accepted descriptor over as it comes, with no queue of its own.
 class Acceptor : public QTcpServer {
  public:
@@ -358,15 +348,11 @@ class Acceptor : public QTcpServer {
 // One connection being served.
 struct Served : QObject {
   using QObject::QObject;
-  enum Stage { NameLength, Name, TextLength, Text, Acknowledged };
   QTcpSocket* socket = nullptr;
   QTimer* timer = nullptr;
   QHostAddress source;
-  QByteArray buffer;
-  qsizetype pos = 0;
-  qsizetype need = 4;
-  Stage stage = NameLength;
-  QByteArray from;
+  FrameReader frame;
+  bool acknowledged = false;
 };
 
 struct Message {
@@ -427,7 +413,7 @@ struct TNMMSGServ::Impl : QObject {
 
     // The whole frame must arrive within TimeOut, so idle and stalled
     // connections cannot pile up.
-    connect(s->timer, &QTimer::timeout, s, [this, s] { release(s, s->stage == Served::Acknowledged); });
+    connect(s->timer, &QTimer::timeout, s, [this, s] { release(s, s->acknowledged); });
     s->timer->start(q->TimeOut > 0 ? q->TimeOut : DefaultTimeOutMs);
     connect(s->socket, &QTcpSocket::readyRead, s, [this, s] { read(s); });
     connect(s->socket, &QTcpSocket::disconnected, s, [this, s] { peerGone(s); });
@@ -435,50 +421,25 @@ struct TNMMSGServ::Impl : QObject {
   }
 
   void read(Served* s) {
-    if (s->stage == Served::Acknowledged) {
+    if (s->acknowledged) {
       s->socket->readAll();  // nothing more is expected
       return;
     }
-    s->buffer += s->socket->readAll();
-    while (s->buffer.size() - s->pos >= s->need) {
-      const char* at = s->buffer.constData() + s->pos;
-      switch (s->stage) {
-        case Served::NameLength:
-        case Served::TextLength: {
-          const int n = parseLength(at);
-          if (n < 0) {
-            release(s, false);
-            return;
-          }
-          s->pos += 4;
-          s->need = n;
-          s->stage = s->stage == Served::NameLength ? Served::Name : Served::Text;
-          break;
-        }
-        case Served::Name:
-          s->from = QByteArray(at, s->need);
-          s->pos += s->need;
-          s->need = 4;
-          s->stage = Served::TextLength;
-          break;
-        case Served::Text:
-          complete(s, QByteArray(at, s->need));
-          return;
-        case Served::Acknowledged:
-          return;
-      }
+    switch (s->frame.Feed(s->socket->readAll())) {
+      case FrameReader::NeedMore: break;
+      case FrameReader::Malformed: release(s, false); break;
+      case FrameReader::Complete: complete(s); break;
     }
   }
 
-  void complete(Served* s, const QByteArray& text) {
-    s->stage = Served::Acknowledged;
-    s->buffer.clear();
+  void complete(Served* s) {
+    s->acknowledged = true;
     if (s->socket->state() == QAbstractSocket::ConnectedState) {
       s->socket->write(Acknowledgement);
       s->socket->flush();
     }
     s->timer->start(LingerMs);
-    queue.push_back({s->from, text, s->source});
+    queue.push_back({s->frame.From(), s->frame.Text(), s->source});
     schedule();
   }
 
@@ -486,7 +447,7 @@ struct TNMMSGServ::Impl : QObject {
   void peerGone(Served* s) {
     if (!isServed(s)) return;
     if (s->socket->bytesAvailable() > 0) read(s);
-    if (isServed(s)) release(s, s->stage == Served::Acknowledged);
+    if (isServed(s)) release(s, s->acknowledged);
   }
 
   void release(Served* s, bool graceful) {
