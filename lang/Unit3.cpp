@@ -115,13 +115,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
 }
 
 void TAboutBox::setVisible(bool visible) {
-  if (visible && !isVisible()) {
-    // Centred on the screen of the main window.
-    QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
-    if (s) {
-      const QRect area = s->availableGeometry();
-      move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-  }
+  // Centred on the screen of the main window.
+  if (visible && !isVisible()) Application::CentreOnScreen(this);
   QDialog::setVisible(visible);
 }

@@ -1,5 +1,7 @@
 #include "net/Unit5.h"
 
+#include "platform/Application.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QValidator>
@@ -62,13 +64,8 @@ void TForm5::setVisible(bool visible) {
 
 void TForm5::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) {
-    // Centred on the screen of the main window, at every show.
-    QWidget* owner = parentWidget() ? parentWidget()->window() : this;
-    const QRect desk = owner->screen()->availableGeometry();
-    move(desk.center() - QPoint(width() / 2, height() / 2));
-    setAttribute(Qt::WA_Moved, false);
-  }
+  // Centred on the screen of the main window, at every show.
+  if (!event->spontaneous()) Application::CentreOnScreen(this);
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {

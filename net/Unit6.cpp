@@ -24,13 +24,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
 
 void TForm6::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) {
-    // Centred on the screen of the main window, at every show.
-    QWidget* owner = parentWidget() ? parentWidget()->window() : this;
-    const QRect desk = owner->screen()->availableGeometry();
-    move(desk.center() - QPoint(width() / 2, height() / 2));
-    setAttribute(Qt::WA_Moved, false);
-  }
+  // Centred on the screen of the main window, at every show.
+  if (!event->spontaneous()) Application::CentreOnScreen(this);
 }
 
 // Only the program closes the wait (done/accept/reject); a close request from the

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -36,6 +37,16 @@ void SetArguments(const QStringList& args) {
 
 QWidget* MainWindow() { return g_mainWindow; }
 void SetMainWindow(QWidget* w) { g_mainWindow = w; }
+
+void CentreOnScreen(QWidget* dialog) {
+  const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
+  const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect r(QPoint(), dialog->size());
+  r.moveCenter(screen->availableGeometry().center());
+  dialog->move(r.topLeft());
+  dialog->setAttribute(Qt::WA_Moved, false);
+}
 
 void Minimize() {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -26,6 +26,9 @@ void SetArguments(const QStringList& args);
 QWidget* MainWindow();
 void SetMainWindow(QWidget* w);
 
+// Moves a dialog to the centre of the screen that its owner window is on.
+void CentreOnScreen(QWidget* dialog);
+
 // Minimises the whole program: the main window and every dialog in front of it.
 void Minimize();
 

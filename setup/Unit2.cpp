@@ -182,14 +182,7 @@ void TForm2::Button1Click() {
 
 // The dialog opens in the middle of the screen.
 void TForm2::setVisible(bool visible) {
-  if (visible && !isVisible()) {
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-      QRect r(QPoint(), size());
-      r.moveCenter(screen->availableGeometry().center());
-      move(r.topLeft());
-    }
-  }
+  if (visible && !isVisible()) Application::CentreOnScreen(this);
   QDialog::setVisible(visible);
 }
 
