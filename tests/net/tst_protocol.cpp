@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <chrono>
 
 #include "RawPeer.h"
 #include "WindowFixture.h"
@@ -420,8 +421,15 @@ class TestTakeOver : public QObject {
     QStringList shown;
     Script s = std::async(std::launch::async, [&] {
       if (!g.peer->send("p127.0.0.1") || g.peer->received(1).isEmpty()) return QStringLiteral("no reply");
-      for (const QByteArray& m : state) {
-        if (!g.peer->send(m)) return QStringLiteral("state not acknowledged");
+      for (int i = 0; i < state.size(); ++i) {
+        if (!g.peer->send(state[i])) return QStringLiteral("state not acknowledged");
+        // The acknowledgement comes before the delivery: look once this message
+        // has been taken (counted) or the wait has closed.
+        bool taken = false;
+        for (int tries = 0; tries < 500 && !taken; ++tries) {
+          onGui([&] { taken = FillCount > i || !Form6->isVisible(); });
+          if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         onGui([&] { shown << (Form6->isVisible() ? Form6->Label2->text() : QStringLiteral("(closed)")); });
       }
       return QString();
