@@ -81,20 +81,20 @@ std::string Utf8ToCp1251(const std::string& utf8, bool* lossless) {
       cp = 0xFFFD;
       len = 1;
     }
-    if (i + std::size_t(len) > utf8.size()) {
-      cp = 0xFFFD;
-      len = int(utf8.size() - i);
-    } else {
-      for (int k = 1; k < len; ++k) {
-        const unsigned char cb = utf8[i + std::size_t(k)];
-        if ((cb & 0xC0) != 0x80) {
-          cp = 0xFFFD;
-          len = k;
-          break;
-        }
-        cp = (cp << 6) | (cb & 0x3F);
+    // A sequence cut short, by the end or by a byte that does not continue it, is
+    // one unknown character; the byte that cut it is read anew.
+    for (int k = 1; k < len; ++k) {
+      const std::size_t at = i + std::size_t(k);
+      if (at >= utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) {
+        cp = 0xFFFD;
+        len = k;
+        break;
       }
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[at]) & 0x3F);
     }
+    // An overlong form or a code point past Unicode is no character either.
+    const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp != 0xFFFD && (cp < least[len] || cp > 0x10FFFF)) cp = 0xFFFD;
     i += std::size_t(len);
     const int byte = Cp1251Byte(cp);
     if (byte < 0) {

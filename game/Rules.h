@@ -16,7 +16,9 @@ void hod(GameView& view, int c, int r);
 // Carries out the captures for Mover against Opponent (both set).
 void zalivka(GameView& view);
 
-// The open-area flood from the field's edge for Mover (the first step of zalivka).
+// The open-area step of zalivka for Mover: EdgeMarks 0 on every cell that is not
+// Mover's and reaches the field's edge in steps left, right, up or down over such
+// cells, as edgefill from each cell of the outermost rows and columns would leave it.
 void openArea();
 // The 4-neighbour flood of the open area from (c, r).
 void edgefill(int c, int r);
@@ -24,8 +26,9 @@ void edgefill(int c, int r);
 void check2(GameView& view, int c, int r);
 // As check2, but adds 1 to FillCount for every cell it visits instead of repainting.
 void check3(int c, int r);
-// The pockets step of zalivka with check3: counts into FillCount the lands of every
-// pocket that holds an Opponent land.
+// The pockets step of zalivka with check3 in place of check2, after openArea: adds
+// to FillCount the lands of every pocket that holds an Opponent land and lowers their
+// marks, as check3 from each such land in turn would.
 void countPockets();
 
 // The end-of-game text for the winner (code page 1251): name, a blank and the suffix.

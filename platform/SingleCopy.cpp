@@ -30,13 +30,17 @@ QString LockPath(const QString& eventName) {
 bool Acquire(const QString& eventName) {
   const QByteArray path = QFile::encodeName(LockPath(eventName));
   // The descriptor is kept open on purpose: the lock lasts as long as the process.
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A link planted in a shared temp folder is not followed.
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // no lock can be had: do not keep the user from playing
   if (setLock(fd, F_WRLCK)) {
     setLock(fd, F_RDLCK);  // atomic downgrade: every later write lock now fails
     return true;
   }
-  setLock(fd, F_RDLCK);
+  // Refused. Hold a read lock while the refusal shows, so that a copy started
+  // meanwhile is refused too. A copy that is just taking the lock holds its write
+  // lock only for an instant, so try again for up to 10 milliseconds.
+  for (int tries = 0; tries < 10 && !setLock(fd, F_RDLCK); ++tries) ::usleep(1000);
   return false;
 }
 
