@@ -48,8 +48,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   AboutBox = new TAboutBox(Form1);
   Form5 = new TForm5(Form1);
   Form6 = new TForm6(Form1);
-  // Sends go nowhere: nothing listens on this port.
-  Form1->NMMsg1->Port = 9;
+  // What the handlers send goes to a listener of this process that drops it.
+  // (Like the windows, it lives until the process ends.)
+  auto* sink = new TNMMSGServ;
+  sink->Port = 0;
+  sink->Listen();
+  Form1->NMMsg1->Port = sink->ListeningPort();
   Form1->NMMsg1->Host = QStringLiteral("127.0.0.1");
   return 0;
 }
@@ -75,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       from = Stranger;
       msg.chop(1);
     }
+    // A request or reply names the address the answer goes to; here it is always
+    // this machine, so that no lookup or connection ever leaves it.
+    if ((stage == 0 || stage == 1) && !msg.isEmpty() && (msg[0] == 'r' || msg[0] == 'p'))
+      msg = msg.left(1) + "127.0.0.1";
     switch (stage) {
       case 0: Form1->NMMSGServ1MSG1(nullptr, "I", msg, from); break;
       case 1: Form1->NMMSGServ1MSG2(nullptr, "I", msg, from); break;

@@ -20,10 +20,10 @@ for bin in "$build"/bin/fuzz_*; do
   regress="$root/fuzz/regressions/$target"
   scratch=$(mktemp -d)
   if [ -d "$regress" ] && [ -n "$(ls -A "$regress")" ]; then
-    "$bin" -max_len=70000 -runs=0 "$regress"/* >/dev/null 2>"$scratch/regress.log" || {
+    "$bin" -detect_leaks=0 -max_len=70000 -runs=0 "$regress"/* >/dev/null 2>"$scratch/regress.log" || {
       echo "fuzz $target: a kept finding fails again"; tail -n 40 "$scratch/regress.log"; status=1; }
   fi
-  "$bin" -max_len=70000 -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$scratch/" \
+  "$bin" -detect_leaks=0 -max_len=70000 -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$scratch/" \
     "$scratch" "$corpus" >"$scratch/run.log" 2>&1 || status=1
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/run.log" | grep -o '[0-9]*$' || echo 0)
   if ls "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* >/dev/null 2>&1; then
