@@ -97,7 +97,7 @@ class Host:
         self.procs.append(p)
         return p
 
-    def start_display(self):
+    def _start_xvfb(self):
         r, w = os.pipe()
         f = open(os.path.join(self.dir, "xvfb.log"), "ab")
         p = subprocess.Popen(self.in_ns(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0",
@@ -122,6 +122,19 @@ class Host:
                 break
             number += chunk
         os.close(r)
+        return number
+
+    def start_display(self):
+        # Two servers started at the same moment may pick the same free display
+        # number, and the later one then ends at once: try again a few times.
+        for attempt in range(5):
+            try:
+                number = self._start_xvfb()
+                break
+            except Fail:
+                if attempt == 4:
+                    raise
+                time.sleep(0.3 + 0.2 * attempt)
         self.display = ":" + number.decode().strip()
         self.spawn(["openbox", "--sm-disable"], "openbox.log")
         wait_until("the window manager of host " + self.name,
