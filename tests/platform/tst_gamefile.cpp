@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/FileSizeLimit.h"
+#include "common/TestFiles.h"
 #include "common/TestMain.h"
 #include "platform/GameFile.h"
 
@@ -26,17 +26,6 @@ QByteArray pattern(char seed) {
   QByteArray b(RecordSize, Qt::Uninitialized);
   for (int i = 0; i < RecordSize; ++i) b[i] = char(seed + i * 7 + (i >> 8));
   return b;
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Writes one record through the game file; the error code, or 0.

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/FileSizeLimit.h"
+#include "common/TestFiles.h"
 #include "WindowFixture.h"
 #include "app/Unit1.h"
 #include "board/StringGrid.h"
@@ -38,17 +38,6 @@ void setGame(const QByteArray& bytes) {
   std::memcpy(&GameRecord, bytes.constData(), sizeof GameRecord);
   setring();
   resmarks();
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(f.write(bytes), bytes.size());
 }
 
 QStringList entries(const QString& folder) {

@@ -1,5 +1,12 @@
 #pragma once
 
+// Small file helpers of the file tests.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QString>
+#include <QtTest/QtTest>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -23,3 +30,16 @@ class FileSizeLimit {
   rlimit old_{};
   void (*oldSignal_)(int) = nullptr;
 };
+
+// A file's bytes, or nothing when it cannot be read.
+inline QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file whole.
+inline void put(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(f.write(bytes), bytes.size());
+}
