@@ -28,14 +28,16 @@ QByteArray pattern(char seed) {
   return b;
 }
 
-// Writes one record through the game file; the error code, or 0.
-int save(const QString& path, const QByteArray& record, QString* text = nullptr) {
+// Opens the game file on a path, runs one record's read or write, closes; the
+// error code, or 0.
+template <class Open, class Step>
+int throughFile(const QString& path, Open open, Step step, QString* text) {
   TGameFile file;
   try {
     file.Assign(path);
-    file.Rewrite();
+    open(file);
     try {
-      file.Write(record.constData(), std::size_t(record.size()));
+      step(file);
     } catch (...) {
       file.CloseQuietly();
       throw;
@@ -46,29 +48,21 @@ int save(const QString& path, const QByteArray& record, QString* text = nullptr)
     if (text) *text = e.Message;
     return e.ErrorCode;
   }
+}
+
+// Writes one record through the game file; the error code, or 0.
+int save(const QString& path, const QByteArray& record, QString* text = nullptr) {
+  return throughFile(
+      path, [](TGameFile& f) { f.Rewrite(); },
+      [&](TGameFile& f) { f.Write(record.constData(), std::size_t(record.size())); }, text);
 }
 
 // Reads one record; the error code, or 0.
 int load(const QString& path, QByteArray* record, QString* text = nullptr) {
-  TGameFile file;
   record->resize(RecordSize);
-  try {
-    file.Assign(path);
-    file.Reset();
-    try {
-      file.Read(record->data(), RecordSize);
-    } catch (...) {
-      file.CloseQuietly();
-      throw;
-    }
-    file.Close();
-    return 0;
-  } catch (const EInOutError& e) {
-    if (text) *text = e.Message;
-    return e.ErrorCode;
-  }
+  return throughFile(
+      path, [](TGameFile& f) { f.Reset(); }, [&](TGameFile& f) { f.Read(record->data(), RecordSize); }, text);
 }
-
 
 QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
