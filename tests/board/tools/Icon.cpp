@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/Palette.h"
+
 namespace {
 
-// The colours of the board's fortress.
-const QColor Grass(64, 150, 56);
+using namespace palette;
+// A darker grass for the icon's edge.
 const QColor GrassDark(40, 104, 34);
-const QColor Olive(128, 128, 0);
-const QColor OliveLight(170, 170, 40);
-const QColor OliveDark(80, 80, 0);
-const QColor Blue(32, 72, 208);
-const QColor BlueLight(64, 104, 232);
-const QColor BlueDark(16, 40, 144);
+const QColor& Blue = BlueRealm.ground;
+const QColor& BlueLight = BlueRealm.groundLight;
+const QColor& BlueDark = BlueRealm.groundDark;
 
 }  // namespace
 
