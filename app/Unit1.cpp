@@ -10,6 +10,7 @@
 #include "net/Transport.h"
 #include "platform/Application.h"
 #include "platform/Guard.h"
+#include "res/ResAnchor.h"
 #include "setup/Unit2.h"
 
 std::uint8_t OptionsOnly = 0;
@@ -46,7 +47,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   text.setPixelSize(17);
   Panel11->setFont(text);
   Application::SetMainWindow(this);
-  setWindowIcon(QIcon(QStringLiteral(":/orvandel.png")));
+  setWindowIcon(ProgramIcon());
 
   const QString filter = QStringLiteral("Files of Orvandel (*.orv)|*.ORV");
   for (TFileDialog* d : {&SaveDialog1, &OpenDialog1}) {

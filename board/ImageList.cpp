@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/Palette.h"
+
 // The pictures of the lands, drawn once per cell size and device pixel ratio.
 // Everything is laid out in the pixels of the cell (25 or 13) and the painter is
 // scaled to the device, so straight edges stay on whole pixels.
@@ -15,22 +17,7 @@ namespace {
 
 enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 
-const QColor Black(0, 0, 0);
-const QColor Grass(64, 150, 56);
-const QColor Olive(128, 128, 0);
-const QColor OliveLight(170, 170, 40);
-const QColor OliveDark(80, 80, 0);
-const QColor FrameGrey(208, 208, 208);
-const QColor FrameShade(140, 140, 140);
-const QColor Gold(255, 214, 0);
-
-// The colours of one realm.
-struct Realm {
-  QColor ground, groundLight, groundDark;
-  QColor stone, stoneLight, stoneDark;
-};
-const Realm BlueRealm{{32, 72, 208}, {64, 104, 232}, {16, 40, 144}, {132, 132, 140}, {172, 172, 180}, {96, 96, 104}};
-const Realm RedRealm{{208, 32, 32}, {236, 72, 64}, {144, 16, 16}, {200, 200, 206}, {236, 236, 240}, {156, 156, 164}};
+using namespace palette;
 
 // A small fixed scatter for the shades of the stones, the same on every run.
 int stoneShade(int a, int b) { return ((a * 7 + b * 13 + (a ^ b) * 3) % 5); }

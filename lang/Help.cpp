@@ -1,6 +1,5 @@
 #include "lang/Help.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include "app/Unit1.h"
@@ -12,11 +11,8 @@ QString HelpFilePath(const QString& fileName) {
   const QString folder = Application::ProgramFolder();
   const QString nextToProgram = folder + fileName;
   if (QFileInfo::exists(nextToProgram)) return nextToProgram;
-  const QDir bin(folder);
-  if (bin.dirName() == QLatin1String("bin")) {
-    const QString installed = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/orvandel/") + fileName));
-    if (QFileInfo::exists(installed)) return installed;
-  }
+  const QString data = Application::InstalledDataFolder();
+  if (!data.isEmpty() && QFileInfo::exists(data + fileName)) return data + fileName;
   return nextToProgram;
 }
 

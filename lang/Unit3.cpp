@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Guard.h"
 #include "platform/Shell.h"
+#include "res/ResAnchor.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -30,8 +31,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   f.setPixelSize(14);
   setFont(f);
 
-  const QPixmap icon(QStringLiteral(":/orvandel.png"));
-  if (!icon.isNull()) ProgramIcon->setPixmap(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  ProgramIcon->setPixmap(::ProgramIcon().pixmap(32, 32));
 
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
   setFocusPolicy(Qt::StrongFocus);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
@@ -28,6 +29,13 @@ QString ProgramFolder() {
   return dir;
 }
 void SetProgramFolder(const QString& folderWithSeparator) { g_programFolder = folderWithSeparator; }
+
+QString InstalledDataFolder() {
+  const QDir program(ProgramFolder());
+  if (program.dirName() != QLatin1String("bin") && program.dirName() != QLatin1String("games")) return {};
+  const QString data = QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/orvandel")));
+  return QFileInfo(data).isDir() ? data + QLatin1Char('/') : QString();
+}
 
 QStringList Arguments() { return g_argumentsSet ? g_arguments : QCoreApplication::arguments(); }
 void SetArguments(const QStringList& args) {

@@ -18,6 +18,12 @@ QString ProgramFolder();
 // Tests may put the program in another folder.
 void SetProgramFolder(const QString& folderWithSeparator);
 
+// The data folder of an installed program, with its trailing separator: for a
+// program in <prefix>/bin or <prefix>/games (Debian's folder for games),
+// <prefix>/share/orvandel/ when that folder exists. Empty for a program that runs
+// from a folder of its own (a build tree, an unpacked copy).
+QString InstalledDataFolder();
+
 // The program's command line, the program's own path first. Tests may set another.
 QStringList Arguments();
 void SetArguments(const QStringList& args);

@@ -167,10 +167,10 @@ DWORD WNetCloseEnum(HANDLE handle) {
 
 namespace {
 
-const QString AvahiService = QStringLiteral("org.freedesktop.Avahi");
+const QString& AvahiService = avahi::Service;
 const QString BrowserInterface = QStringLiteral("org.freedesktop.Avahi.ServiceBrowser");
 const QByteArray ProviderName = "Avahi";
-const QByteArray DomainName = "local";
+const QByteArray DomainName = avahi::LocalDomain.toLatin1();
 
 // One browse for the workstations of the LAN, bounded in time. The daemon reports
 // the workstations by signals of the browser object it creates; signals can come
@@ -190,10 +190,10 @@ class AvahiBrowse : public QObject {
                               {"Failure", SLOT(failure(QDBusMessage))}};
     for (auto& [name, slot] : hooks) bus_.connect(AvahiService, QString(), BrowserInterface, QLatin1String(name), this, slot);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(AvahiService, QStringLiteral("/"),
-                                                       QStringLiteral("org.freedesktop.Avahi.Server"),
+    QDBusMessage call = QDBusMessage::createMethodCall(AvahiService, avahi::ServerPath, avahi::ServerInterface,
                                                        QStringLiteral("ServiceBrowserNew"));
-    call << int(-1) << int(-1) << QStringLiteral("_workstation._tcp") << QString::fromLatin1(DomainName) << uint(0);
+    call << avahi::AnyInterface << avahi::AnyProtocol << QStringLiteral("_workstation._tcp")
+         << QString::fromLatin1(DomainName) << uint(0);
     const int wait = int(qMax<qint64>(1, deadline_.remainingTime()));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, wait));
     QPointer<AvahiBrowse> self(this);

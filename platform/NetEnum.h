@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Avahi.h"
+
 class QDBusConnection;
 
 using DWORD = std::uint32_t;
@@ -116,4 +118,4 @@ void SetNetProvider(std::shared_ptr<NetProvider> provider);
 // Without a bus or a daemon, the top of the network cannot be opened. The daemon
 // is given at most timeBoundMs to report the computers; meanwhile the windows keep
 // painting and user input is held back.
-std::shared_ptr<NetProvider> MakeAvahiProvider(const QDBusConnection& bus, int timeBoundMs = 1500);
+std::shared_ptr<NetProvider> MakeAvahiProvider(const QDBusConnection& bus, int timeBoundMs = avahi::TimeBoundMs);

@@ -1,7 +1,11 @@
 #include "res/ResAnchor.h"
 
-#include <QtCore/QDir>
-
 static void initOrvandelResources() { Q_INIT_RESOURCE(orvandel); }
 
 void InitResources() { initOrvandelResources(); }
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : IconSizes) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size));
+  return icon;
+}

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Draws the program's icon, res/orvandel.png: the blue fortress of the board at
-# 256 x 256, from the board's own picture code.
+# Draws the program's icon into res/icons: the blue fortress of the board at every
+# size of the icon theme (16 to 256 pixels, each laid out in whole pixels of its
+# own size) and as a scalable SVG.
 #   scripts/make-icon.sh [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" --target orv_picturesheet -j6
-QT_QPA_PLATFORM=offscreen "$build/bin/orv_picturesheet" icon "$root/res/orvandel.png" 256
-echo "wrote $root/res/orvandel.png"
+rm -rf "$root/res/icons/hicolor"
+QT_QPA_PLATFORM=offscreen "$build/bin/orv_picturesheet" icons "$root/res/icons"
+echo "wrote $root/res/icons/hicolor"

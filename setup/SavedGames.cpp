@@ -32,11 +32,13 @@ bool folderWritable(const QString& folder) {
   return ::euidaccess(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-// Where the default game is kept: next to the program, or, when the user may not
-// write there (an installed program), in the user's data folder of the program.
+// Where the default game is kept: next to the program, or, for an installed program
+// and whenever the user may not write there, in the user's data folder of the
+// program (an installed program writes nothing into the system's folders, also
+// when run by root).
 QString defaultGameFolder() {
   const QString program = Application::ProgramFolder();
-  if (folderWritable(program)) return program;
+  if (Application::InstalledDataFolder().isEmpty() && folderWritable(program)) return program;
   const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   return data.isEmpty() ? program : data + QLatin1Char('/');
 }

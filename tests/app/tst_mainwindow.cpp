@@ -10,6 +10,7 @@
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
+#include "res/ResAnchor.h"
 
 namespace {
 
@@ -148,6 +149,30 @@ class TestMainWindow : public QObject {
     // The board takes the keys.
     QApplication::setActiveWindow(Form1);
     QTRY_VERIFY(Form1->StringGrid1->hasFocus());
+  }
+
+  // The window's icon has a picture drawn for each size of the icon theme, so
+  // that the window manager and the taskbar never scale one down.
+  void iconAtEverySize() {
+    WindowFixture fx(false);
+    const QIcon icon = Form1->windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(sizes.size(), int(std::size(IconSizes)));
+    auto colours = [](const QImage& picture) {
+      QSet<QRgb> set;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) set.insert(picture.pixel(x, y));
+      return set;
+    };
+    const QSet<QRgb> palette = colours(icon.pixmap(QSize(256, 256), 1.0).toImage());
+    for (int size : IconSizes) {
+      QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QStringLiteral("no picture of %1 pixels").arg(size)));
+      const QImage picture = icon.pixmap(QSize(size, size), 1.0).toImage();
+      QCOMPARE(picture.size(), QSize(size, size));
+      // Crisp: drawn in the colours of the picture itself, with no blend that a
+      // larger picture scaled down would bring.
+      QVERIFY2(palette.contains(colours(picture)), qPrintable(QStringLiteral("blended colours at %1 pixels").arg(size)));
+    }
   }
 
   // Until the player acts, the default game follows the board area (the window

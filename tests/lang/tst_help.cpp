@@ -57,6 +57,8 @@ class TestHelpCommands : public QObject {
     QTest::newRow("next to the program") << "~/game/" << QStringList{"~/game/ORVENG.HLP"} << "~/game/ORVENG.HLP";
     QTest::newRow("installed under a prefix")
         << "~/usr/bin/" << QStringList{"~/usr/share/orvandel/ORVENG.HLP"} << "~/usr/share/orvandel/ORVENG.HLP";
+    QTest::newRow("installed as a game")
+        << "~/usr/games/" << QStringList{"~/usr/share/orvandel/ORVENG.HLP"} << "~/usr/share/orvandel/ORVENG.HLP";
     QTest::newRow("next to the program first")
         << "~/usr/bin/" << QStringList{"~/usr/bin/ORVENG.HLP", "~/usr/share/orvandel/ORVENG.HLP"} << "~/usr/bin/ORVENG.HLP";
     QTest::newRow("missing everywhere") << "~/usr/bin/" << QStringList{} << "~/usr/bin/ORVENG.HLP";

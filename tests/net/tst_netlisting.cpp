@@ -1,6 +1,7 @@
 // The network listing: the three listing calls and their buffer, the remote
 // computer dialog's drop-down list built from the listing, and the Avahi provider
-// against a scripted daemon on a private message bus.
+// and the Avahi host-name lookup against a scripted daemon on a private message
+// bus.
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -18,12 +19,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "WindowFixture.h"
 #include "common/TestMain.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
+#include "platform/AvahiHostName.h"
 #include "platform/NetEnum.h"
 
 namespace {
@@ -459,7 +462,15 @@ class FakeBrowser : public QObject {
   void Free() { ++frees; }
 };
 
-// The part of the Avahi daemon's server object that a browse uses.
+// How the scripted daemon answers a host-name lookup.
+struct HostAnswer {
+  QString address;  // the address it reports
+  QString error;    // else the error it answers with
+  int delayMs = 0;  // -1: it never answers
+};
+
+// The part of the Avahi daemon's server object that a browse and a host-name
+// lookup use.
 class FakeAvahi : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Avahi.Server")
@@ -472,8 +483,27 @@ class FakeAvahi : public QObject, protected QDBusContext {
   QString askedDomain;
   FakeBrowser browser;
   QString path;
+  std::map<QString, HostAnswer> hosts;  // a name not here is answered as not found
+  QStringList lookups;                  // "name/address protocol" for each lookup asked
 
  public slots:
+  void ResolveHostName(int, int, const QString& name, int addressProtocol, uint) {
+    lookups << QStringLiteral("%1/%2").arg(name).arg(addressProtocol);
+    setDelayedReply(true);
+    const auto it = hosts.find(name);
+    HostAnswer a = it != hosts.end() ? it->second : HostAnswer{{}, QStringLiteral("org.freedesktop.Avahi.TimeoutError"), 0};
+    if (a.delayMs < 0) return;
+    const QDBusMessage call = message();
+    QTimer::singleShot(a.delayMs, this, [this, call, name, addressProtocol, a] {
+      if (!a.error.isEmpty()) {
+        bus_.send(call.createErrorReply(a.error, QStringLiteral("Timeout reached")));
+        return;
+      }
+      bus_.send(call.createReply(QList<QVariant>{int(2), int(0), name, addressProtocol, a.address, uint(0)}));
+    });
+  }
+
+
   QDBusObjectPath ServiceBrowserNew(int, int, const QString& type, const QString& domain, uint) {
     askedType = type;
     askedDomain = domain;
@@ -545,15 +575,21 @@ class TestAvahiNet : public QObject {
     return QDBusConnection::connectToBus(address_, name);
   }
 
-  // Starts the scripted daemon on the private bus and lists the network through
-  // the remote computer dialog with the real provider.
-  QStringList listWith(const std::vector<Report>& reports, int boundMs, bool refuse = false) {
+  // Starts the scripted daemon on the private bus.
+  FakeAvahi& startDaemon() {
     QDBusConnection daemonBus = busConnection(daemonConnection_);
     avahi_ = std::make_unique<FakeAvahi>(daemonBus);
-    avahi_->reports = reports;
-    avahi_->refuse = refuse;
     daemonBus.registerObject(QStringLiteral("/"), avahi_.get(), QDBusConnection::ExportAllSlots);
     daemonBus.registerService(QStringLiteral("org.freedesktop.Avahi"));
+    return *avahi_;
+  }
+
+  // Starts the scripted daemon and lists the network through the remote computer
+  // dialog with the real provider.
+  QStringList listWith(const std::vector<Report>& reports, int boundMs, bool refuse = false) {
+    FakeAvahi& avahi = startDaemon();
+    avahi.reports = reports;
+    avahi.refuse = refuse;
     SetNetProvider(MakeAvahiProvider(busConnection(clientConnection_), boundMs));
     Form5->ComboBox1Enter();
     return comboItems(Form5->ComboBox1);
@@ -648,6 +684,127 @@ class TestAvahiNet : public QObject {
     const QStringList items = listWith({}, 30000, true);
     QCOMPARE(items, QStringList());
     QCOMPARE(dumpTree(Form5->TreeView1), QStringLiteral("Вся сеть(Avahi(local))"));
+  }
+
+  // ---- Looking up a computer of the list by its name ----
+
+  void looksUpAName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");  // what the daemon reports for alpha.local
+    QTest::addColumn<QString>("error");    // or the error it answers with
+    QTest::addColumn<int>("delayMs");      // -1: it never answers
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<QString>("answer");   // empty: none found
+    QTest::newRow("a computer of the list") << "alpha.local" << "192.168.7.20" << "" << 0 << 30000 << "192.168.7.20";
+    QTest::newRow("with a final dot") << "alpha.local." << "192.168.7.20" << "" << 0 << 30000 << "192.168.7.20";
+    QTest::newRow("a slow answer within the bound") << "alpha.local" << "10.1.2.3" << "" << 300 << 30000 << "10.1.2.3";
+    QTest::newRow("a name the daemon does not know") << "beta.local" << "192.168.7.20" << "" << 0 << 30000 << "";
+    QTest::newRow("the daemon's error") << "alpha.local" << "" << "org.freedesktop.Avahi.TimeoutError" << 0 << 30000 << "";
+    QTest::newRow("only an IPv6 address") << "alpha.local" << "fe80::1" << "" << 0 << 30000 << "";
+    QTest::newRow("a garbled address") << "alpha.local" << "alpha" << "" << 0 << 30000 << "";
+    QTest::newRow("an answer after the bound") << "alpha.local" << "192.168.7.20" << "" << 3000 << 300 << "";
+    QTest::newRow("no answer at all") << "alpha.local" << "192.168.7.20" << "" << -1 << 300 << "";
+  }
+  void looksUpAName() {
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+    QFETCH(int, delayMs);
+    QFETCH(int, boundMs);
+    QFETCH(QString, answer);
+    FakeAvahi& avahi = startDaemon();
+    avahi.hosts[QStringLiteral("alpha.local")] = HostAnswer{address, error, delayMs};
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QString> got = lookUp(busConnection(clientConnection_), name, boundMs);
+    QVERIFY2(got, "no answer");
+    QCOMPARE(*got, answer);
+    // An IPv4 address of the name as written in the list, asked once.
+    QCOMPARE(avahi.lookups, QStringList{name.chopped(name.endsWith(QLatin1Char('.')) ? 1 : 0) + QStringLiteral("/0")});
+    if (boundMs < 1000) QVERIFY2(clock.elapsed() < 2000, "the lookup outlasted its bound");
+  }
+
+  // Without a daemon or a bus nothing is found, and at once.
+  void noDaemonFindsNothing() {
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QString> got = lookUp(busConnection(clientConnection_), QStringLiteral("alpha.local"), 30000);
+    QCOMPARE(got, std::optional<QString>(QString()));
+    const QDBusConnection nobus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("nothing-here")), QStringLiteral("orvtest-nobus"));
+    got = lookUp(nobus, QStringLiteral("alpha.local"), 30000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("orvtest-nobus"));
+    QCOMPARE(got, std::optional<QString>(QString()));
+    QVERIFY2(clock.elapsed() < 10000, "a lookup without a daemon waited out its bound");
+  }
+
+  // The answer never comes from inside the call that starts the lookup, also when
+  // it is known at once; it comes once.
+  void answersFromTheEventLoopOnce() {
+    int answers = 0;
+    AvahiHostLookup lookup(busConnection(clientConnection_), QStringLiteral("alpha.local"),
+                           [&](const QHostAddress&) { ++answers; }, 200);
+    QCOMPARE(answers, 0);
+    QTRY_COMPARE(answers, 1);
+    QTest::qWait(400);
+    QCOMPARE(answers, 1);
+  }
+
+  // A lookup abandoned before the answer never answers; one may be abandoned from
+  // inside its own answer.
+  void abandonedLookups() {
+    FakeAvahi& avahi = startDaemon();
+    avahi.hosts[QStringLiteral("alpha.local")] = HostAnswer{QStringLiteral("192.168.7.20"), {}, 200};
+    const QDBusConnection bus = busConnection(clientConnection_);
+    bool answered = false;
+    auto early = std::make_unique<AvahiHostLookup>(bus, QStringLiteral("alpha.local"),
+                                                   [&](const QHostAddress&) { answered = true; }, 2000);
+    QTRY_COMPARE(avahi.lookups.size(), 1);
+    early.reset();
+
+    std::unique_ptr<AvahiHostLookup> self;
+    QHostAddress got;
+    self = std::make_unique<AvahiHostLookup>(bus, QStringLiteral("alpha.local"), [&](const QHostAddress& a) {
+      got = a;
+      self.reset();
+    });
+    QTRY_VERIFY(!self);
+    QCOMPARE(got, QHostAddress(QStringLiteral("192.168.7.20")));
+    QTest::qWait(500);
+    QVERIFY(!answered);
+  }
+
+  void mdnsNames_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("mdns");
+    QTest::newRow("a computer of the list") << "alpha.local" << true;
+    QTest::newRow("final dot") << "alpha.local." << true;
+    QTest::newRow("any case") << "Alpha.LOCAL" << true;
+    QTest::newRow("several labels") << "a.b.local" << true;
+    QTest::newRow("Cyrillic") << "сервер.local" << true;
+    QTest::newRow("the domain alone") << "local" << false;
+    QTest::newRow("no label before it") << ".local" << false;
+    QTest::newRow("an empty label") << "a..local" << false;
+    QTest::newRow("another domain") << "alpha.example.org" << false;
+    QTest::newRow("local in the middle") << "alpha.local.example.org" << false;
+    QTest::newRow("a bare name") << "alpha" << false;
+    QTest::newRow("an address") << "192.168.7.20" << false;
+    QTest::newRow("nothing") << "" << false;
+  }
+  void mdnsNames() {
+    QFETCH(QString, host);
+    QFETCH(bool, mdns);
+    QCOMPARE(IsMdnsName(host), mdns);
+  }
+
+ private:
+  // The answer of a lookup as text (empty: none found), or none when no answer
+  // came long after the bound.
+  std::optional<QString> lookUp(const QDBusConnection& bus, const QString& name, int boundMs) {
+    std::optional<QString> got;
+    AvahiHostLookup lookup(bus, name, [&](const QHostAddress& a) { got = a.toString(); }, boundMs);
+    if (!QTest::qWaitFor([&] { return got.has_value(); }, std::min(boundMs, 10000) + 10000)) return std::nullopt;
+    return got;
   }
 };
 ORV_TEST(TestAvahiNet)

@@ -530,6 +530,7 @@ class TestStartupLoads : public QObject {
   void argumentExactlyAsTyped();
   void closedGameContinuesNextStart();
   void defaultGameInDataFolder();
+  void installedProgramKeepsItsDefaultGameInTheDataFolder();
 };
 
 void TestStartupLoads::opens_data() {
@@ -672,6 +673,37 @@ void TestStartupLoads::defaultGameInDataFolder() {
     QVERIFY(loaded);
     QCOMPARE(game(), playing);
     QCOMPARE(Form1->OpenDialog1.InitialDir, dataFolder);
+  }
+  if (oldHome.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", oldHome);
+}
+
+void TestStartupLoads::installedProgramKeepsItsDefaultGameInTheDataFolder() {
+  // An installed program writes nothing into the system's folders, also for a user
+  // who may write there (root): the default game lives in the user's data folder.
+  QTemporaryDir dataHome;
+  const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+  const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  {
+    WindowFixture f;
+    const QString prefix = f.programFolder() + "usr/";
+    QVERIFY(QDir().mkpath(prefix + "games") && QDir().mkpath(prefix + "share/orvandel"));
+    Application::SetProgramFolder(prefix + "games/");
+    QCOMPARE(Form1->DefaultGamePath(), dataFolder + "/DEFAULT.ORV");
+    const QByteArray playing = game();
+    bool closed = false;
+    Guarded([&] { Form1->FormCloseQuery(closed); });
+    QVERIFY(closed);
+    QCOMPARE(contents(dataFolder + "/DEFAULT.ORV"), playing);
+    QCOMPARE(entries(prefix + "games"), QStringList());
+
+    // A program in a folder named "games" with no data folder beside it runs from
+    // a folder of its own, and keeps its default game there.
+    QVERIFY(QDir(prefix + "share/orvandel").removeRecursively());
+    QCOMPARE(Form1->DefaultGamePath(), prefix + "games/DEFAULT.ORV");
   }
   if (oldHome.isNull())
     qunsetenv("XDG_DATA_HOME");

@@ -1,7 +1,12 @@
 // Draws the land pictures into PNG files:
 //   orv_picturesheet sheet OUT.png      every picture at both sizes, enlarged 4 times
 //   orv_picturesheet board OUT.png      a sample board at 25 and 13 pixels, 1x and 2x
-//   orv_picturesheet icon OUT.png SIZE  the program's icon: the blue fortress
+//   orv_picturesheet icons FOLDER       the program's icon: the blue fortress at
+//                                       every size of the icon theme, as
+//                                       FOLDER/hicolor/NxN/apps/orvandel.png and
+//                                       FOLDER/hicolor/scalable/apps/orvandel.svg
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -10,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Icon.h"
 #include "board/BoardView.h"
 #include "board/ImageList.h"
 #include "game/GameRecord.h"
@@ -98,12 +104,16 @@ int board(const char* out) {
   return img.save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
-int icon(const char* out, int size) {
-  TImageList pictures(25);
-  QImage img = pictures.Picture(15, size / 25.0).toImage();
-  img.setDevicePixelRatio(1);
-  img = img.copy(0, 0, size, size);
-  return img.save(QString::fromLocal8Bit(out)) ? 0 : 1;
+int icons(const char* folder) {
+  const QString root = QString::fromLocal8Bit(folder) + QStringLiteral("/hicolor/");
+  for (int size : IconSizes) {
+    const QString dir = root + QStringLiteral("%1x%1/apps").arg(size);
+    if (!QDir().mkpath(dir) || !IconImage(size).save(dir + QStringLiteral("/orvandel.png"))) return 1;
+  }
+  if (!QDir().mkpath(root + QStringLiteral("scalable/apps"))) return 1;
+  QFile svg(root + QStringLiteral("scalable/apps/orvandel.svg"));
+  if (!svg.open(QIODevice::WriteOnly)) return 1;
+  return svg.write(IconSvg().toUtf8()) > 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -112,7 +122,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "sheet") == 0) return sheet(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "board") == 0) return board(argv[2]);
-  if (argc >= 4 && std::strcmp(argv[1], "icon") == 0) return icon(argv[2], std::atoi(argv[3]));
-  std::fprintf(stderr, "usage: %s sheet|board OUT.png | icon OUT.png SIZE\n", argv[0]);
+  if (argc >= 3 && std::strcmp(argv[1], "icons") == 0) return icons(argv[2]);
+  std::fprintf(stderr, "usage: %s sheet|board OUT.png | icons FOLDER\n", argv[0]);
   return 2;
 }
