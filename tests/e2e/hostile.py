@@ -26,7 +26,7 @@ import time
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from hosts import Fail, Lab, STEP, run, wait_until  # noqa: E402
+from hosts import Fail, STEP, run, run_scenario, wait_until  # noqa: E402
 from netplay import Match, game_10x8, wait_button  # noqa: E402
 
 MOVE_IN_TIME = 3.0  # seconds a move may take to reach the partner, keys included
@@ -119,7 +119,7 @@ def siege(lab):
 def request(lab):
     m = Match(lab, game_10x8())
     m.start()
-    a, b, s = m.a, m.b, lab.s
+    b, s = m.b, lab.s
     hole = s.script(["blackhole", s.second, "60"], "blackhole.log")
     started(s, "blackhole.log")
     drops = listen_drops(s)
@@ -153,7 +153,7 @@ def request(lab):
 
 
 def flood(lab):
-    a, b, s = lab.a, lab.b, lab.s
+    b, s = lab.b, lab.s
     # The sanitizer keeps freed memory aside for a while; a small quarantine lets
     # the figures show what the program holds.
     b.extra_env = {"ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0:quarantine_size_mb=8"}
@@ -209,19 +209,7 @@ def main():
     if what not in scenarios:
         print("unknown scenario " + what)
         return 2
-    started_at = time.monotonic()
-    try:
-        with Lab(binary, stranger=True) as lab:
-            try:
-                summary = scenarios[what](lab)
-            except Exception:
-                lab.screenshots(what)
-                raise
-    except Fail as e:
-        print("FAILED %s: %s (after %.1f s)" % (what, e, time.monotonic() - started_at))
-        return 1
-    print("passed %s: %s; %.1f s in all" % (what, summary, time.monotonic() - started_at))
-    return 0
+    return run_scenario(binary, what, scenarios[what], stranger=True)
 
 
 if __name__ == "__main__":

@@ -363,3 +363,21 @@ class Lab:
         for s, h in self._old.items():
             signal.signal(s, h)
         return False
+
+
+def run_scenario(binary, what, play, stranger=False):
+    """Plays one scenario, play(lab), on a new lab and prints how it went, with a
+    picture of each screen on a failure; the exit code."""
+    started = time.monotonic()
+    try:
+        with Lab(binary, stranger=stranger) as lab:
+            try:
+                summary = play(lab)
+            except Exception:
+                lab.screenshots(what)
+                raise
+    except Fail as e:
+        print("FAILED %s: %s (after %.1f s)" % (what, e, time.monotonic() - started))
+        return 1
+    print("passed %s: %s; %.1f s in all" % (what, summary, time.monotonic() - started))
+    return 0
