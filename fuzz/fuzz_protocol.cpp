@@ -3,13 +3,25 @@
 // for each the address it comes from. Whatever arrives, nothing may read past a
 // text or write outside the grids, a move may only ever be played on a free land
 // inside the field, and no position that fails the record check may be installed.
+//
+// Two stages run the network menu's commands themselves, take over and hand over,
+// with their modal waits: the messages are delivered inside those waits as the
+// listener delivers them (one at a time, never during a send or inside a handler),
+// a message of one byte 0x02 plays a move on this copy's board when it has the
+// control, and once the messages are used up the user presses "Disconnect" in any
+// wait still open, or disconnects from the menu while in control.
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
@@ -18,13 +30,75 @@
 #include "net/Unit5.h"
 #include "net/Unit6.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/MessageBox.h"
+#include "platform/NetEnum.h"
 #include "setup/Unit2.h"
 
 namespace {
 
 const QHostAddress Partner(QStringLiteral("127.0.0.1"));
 const QHostAddress Stranger(QStringLiteral("127.0.0.2"));
+
+struct NoNetwork : NetProvider {
+  DWORD Open(const TNetResource*, std::unique_ptr<NetListing>&) override { return ERROR_NO_NETWORK; }
+};
+
+struct Incoming {
+  QByteArray text;
+  QHostAddress from;
+};
+
+// Plays the user and the listener while a command of the network menu runs: in
+// the remote computer dialog it names the partner (or cancels), in a wait it hands
+// over the next message, and when none is left it presses "Disconnect".
+class User {
+ public:
+  User(std::deque<Incoming> messages, bool cancelDialog) : messages_(std::move(messages)), cancel_(cancelDialog) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+    timer_.start(0);
+  }
+  bool Left() const { return !messages_.empty(); }
+  // The next message, if it is the one that asks for a move of this copy's own.
+  bool TakeMove() {
+    if (messages_.empty() || messages_.front().text != "\x02") return false;
+    messages_.pop_front();
+    return true;
+  }
+  int Moves() const { return moves_; }
+  void Next() { moves_++; }
+
+ private:
+  void step() {
+    if (busy_ || Form1->NMMsg1->Sending()) return;  // no delivery during a send
+    busy_ = true;
+    if (Form5->isVisible()) {
+      Form5->ComboBox1->setEditText(QStringLiteral("127.0.0.1"));
+      Form5->done(cancel_ ? QDialog::Rejected : QDialog::Accepted);
+    } else if (Form6->isVisible()) {
+      if (messages_.empty() || messages_.front().text == "\x02") {
+        Form6->Button1->click();
+      } else {
+        const Incoming m = messages_.front();
+        messages_.pop_front();
+        if (const TMSGEvent handler = Form1->NMMSGServ1->OnMSG) {
+          try {
+            handler(Form1->NMMSGServ1, "I", m.text, m.from);
+          } catch (const Exception&) {
+            // A send inside a handler that fails ends it without a word.
+          }
+        }
+      }
+    }
+    busy_ = false;
+  }
+
+  std::deque<Incoming> messages_;
+  bool cancel_;
+  bool busy_ = false;
+  int moves_ = 0;
+  QTimer timer_;
+};
 
 void newTestGame() {
   NewGame g;
@@ -39,10 +113,12 @@ void newTestGame() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  // Never destroyed: the windows live until the process ends, as in the program.
+  new QApplication(*argc, *argv);
   static QTemporaryDir dir;
   Application::SetProgramFolder(dir.path() + QLatin1Char('/'));
   SetMessageBoxAnswerer([](const QString&, const QString&, unsigned) { return int(IDOK); });
+  SetNetProvider(std::make_shared<NoNetwork>());
   Form1 = new TForm1;
   Form2 = new TForm2(Form1);
   AboutBox = new TAboutBox(Form1);
@@ -64,8 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Form1->PartnerAddress = Partner;
   FillCount = 0;
   NetActive = 0;
-  const int stage = data[0] % 5;
+  const int stage = data[0] % 7;
 
+  std::deque<Incoming> messages;
   const char* p = reinterpret_cast<const char*>(data + 1);
   const char* end = reinterpret_cast<const char*>(data + size);
   while (p < end) {
@@ -81,8 +158,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A request or reply names the address the answer goes to; here it is always
     // this machine, so that no lookup or connection ever leaves it.
-    if ((stage == 0 || stage == 1) && !msg.isEmpty() && (msg[0] == 'r' || msg[0] == 'p'))
-      msg = msg.left(1) + "127.0.0.1";
+    // The second byte says whether it names the address it comes from or the other.
+    if (stage != 2 && stage != 3 && stage != 4 && !msg.isEmpty() && (msg[0] == 'r' || msg[0] == 'p')) {
+      const bool own = msg.size() < 2 || !(msg[1] & 1);
+      msg = msg.left(1) + ((from == Partner) == own ? "127.0.0.1" : "127.0.0.2");
+    }
+    messages.push_back({msg, from});
+  }
+
+  if (stage >= 5) {
+    // The commands of the network menu, with their waits.
+    User user(std::move(messages), (data[0] / 7) % 8 == 7);
+    try {
+      if (stage == 5)
+        Form1->N10Click();
+      else
+        Form1->N9Click();
+      // While this copy has the control, moves of its own, each followed by the wait
+      // for the partner's answer.
+      while (NetActive == 1 && Form1->NMMSGServ1->OnMSG && user.TakeMove() && GameRecord.FreeLands != 0) {
+        int c = 1, r = 1;
+        const int n = user.Moves();
+        for (int k = 0; k < GameRecord.ColCount * GameRecord.RowCount; ++k) {
+          c = 1 + (k + n * 7) % GameRecord.ColCount;
+          r = 1 + ((k + n * 7) / GameRecord.ColCount) % GameRecord.RowCount;
+          if (GameRecord.Cells[c][r] == FreeLand) break;
+        }
+        user.Next();
+        Form1->StringGrid1->SetCurrent(c - 1, r - 1);
+        Form1->DrawGrid1Click();
+        if (!CheckRecord(GameRecord).empty()) std::abort();
+      }
+      if (NetActive == 1) Form1->N17Click();
+    } catch (const Exception&) {
+      // A send the user made that fails: its error would be shown.
+    }
+    if (Form5->isVisible() || Form6->isVisible()) std::abort();
+    if (NetActive != 0 && Form1->NMMSGServ1->OnMSG == nullptr) std::abort();
+    if (!CheckRecord(GameRecord).empty()) std::abort();
+    Form1->NMMSGServ1->OnMSG = nullptr;
+    NetActive = 0;
+    return 0;
+  }
+
+  for (const Incoming& m : messages) {
+    const QByteArray& msg = m.text;
+    const QHostAddress& from = m.from;
     switch (stage) {
       case 0: Form1->NMMSGServ1MSG1(nullptr, "I", msg, from); break;
       case 1: Form1->NMMSGServ1MSG2(nullptr, "I", msg, from); break;

@@ -1,16 +1,27 @@
-// A saved game from outside: any bytes of any length. A record that passes the
-// record check is installed and played on, by the rules and the computer's search,
-// with moves taken from the rest of the input; nothing may read or write outside
-// the grids, and the counts must keep matching the cells.
+// A saved game from outside: any bytes of any length, loaded the way the Load
+// command loads a file. A file that loads is saved again and must come back byte
+// for byte; the game is then played on, by the rules and the computer's search,
+// with moves taken from the rest of the input. Nothing may read or write outside
+// the grids, a file that fails to load changes nothing, and the counts must keep
+// matching the cells.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "app/Unit1.h"
 #include "game/GameRecord.h"
 #include "game/GameView.h"
 #include "game/Rules.h"
 #include "game/Search.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
 
 namespace {
 struct Quiet : GameView {
@@ -19,20 +30,62 @@ struct Quiet : GameView {
   void Beep() override {}
   void ShowWinner(const std::string&) override {}
 };
+
+QTemporaryDir* folder = nullptr;
+
+bool writeFile(const QString& path, const std::uint8_t* data, std::size_t size) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TGameRecord rec;
-  std::memset(&rec, 0, sizeof rec);
-  std::memcpy(&rec, data, size < sizeof rec ? size : sizeof rec);
-  if (!CheckRecord(rec).empty()) return 0;
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never destroyed: the windows live until the process ends, as in the program.
+  new QApplication(*argc, *argv);
+  folder = new QTemporaryDir;
+  Application::SetProgramFolder(folder->path() + QLatin1Char('/'));
+  Form1 = new TForm1;
+  return 0;
+}
 
-  std::memcpy(&GameRecord, &rec, sizeof rec);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QString path = folder->filePath(QStringLiteral("GAME.ORV"));
+  if (!writeFile(path, data, size)) std::abort();
+  // What the board held before; a file that fails to load must leave it so.
+  NewGame fresh;
+  fresh.Cols = 5;
+  fresh.Rows = 4;
+  newpos(fresh);
+  auto before = std::make_unique<TGameRecord>(GameRecord);
+  try {
+    Form1->ReadGameFile(path);
+  } catch (const Exception&) {
+    if (std::memcmp(before.get(), &GameRecord, sizeof GameRecord) != 0) std::abort();
+    return 0;
+  }
+  if (size < sizeof(TGameRecord) || std::memcmp(&GameRecord, data, sizeof GameRecord) != 0) std::abort();
+  if (!CheckRecord(GameRecord).empty()) std::abort();
+
+  // Saved again over the file it came from, and as a first save of a new file.
+  const QString copy = folder->filePath(QStringLiteral("COPY.ORV"));
+  QFile::remove(copy);
+  for (const QString& to : {path, copy}) {
+    Form1->WriteGameFile(to);
+    if (readFile(to) != QByteArray(reinterpret_cast<const char*>(&GameRecord), sizeof GameRecord)) std::abort();
+  }
+
   setring();
   resmarks();
   Quiet view;
-  const std::uint8_t* moves = size > sizeof rec ? data + sizeof rec : nullptr;
-  const std::size_t nmoves = moves ? (size - sizeof rec) / 2 : 0;
+  const std::uint8_t* moves = size > sizeof(TGameRecord) ? data + sizeof(TGameRecord) : nullptr;
+  const std::size_t nmoves = moves ? (size - sizeof(TGameRecord)) / 2 : 0;
   for (std::size_t i = 0; i < nmoves && GameRecord.FreeLands != 0; ++i) {
     const int c = 1 + moves[2 * i] % GameRecord.ColCount;
     const int r = 1 + moves[2 * i + 1] % GameRecord.RowCount;

@@ -112,6 +112,10 @@ std::string CheckRecord(const TGameRecord& rec) {
   if (rows < MinFieldSize || rows > MaxFieldSize) return "the number of rows is outside 4..254";
   if (rec.BlueName.Length > MaxNameLength) return "the blue player's name is longer than 20 characters";
   if (rec.RedName.Length > MaxNameLength) return "the red player's name is longer than 20 characters";
+  // The rules toggle the side to move by its lowest bit and compare the game type
+  // with 1: any other value would let one side move every turn.
+  for (const std::uint8_t flag : {rec.SoundOn, rec.RussianUI, rec.BlueToMove, rec.LargeCells, rec.GameType})
+    if (flag > 1) return "an option or the side to move is neither 0 nor 1";
   for (int r = 0; r <= rows + 1; ++r)
     if (rec.Cells[0][r] != NoLand || rec.Cells[cols + 1][r] != NoLand) return "a cell of the ring around the field is not empty";
   for (int c = 1; c <= cols; ++c)

@@ -100,7 +100,8 @@ void newpos(const NewGame& g);
 void resetGameState();
 
 // Checks a record against the invariants and limits of a position: sizes 4..254,
-// field codes 1..3, ring codes 0, counts that match the cells, name lengths 0..20.
+// field codes 1..3, ring codes 0, counts that match the cells, name lengths 0..20,
+// the five flags (sound, language, side to move, cell size, game type) 0 or 1.
 // Returns an empty string for a sound record, else a short English description of
 // the first fault found. Reads nothing outside the 256 x 256 grid.
 std::string CheckRecord(const TGameRecord& rec);

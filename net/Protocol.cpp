@@ -12,7 +12,6 @@
 // NetActive says whether the awaited message has come (during a wait) or whether
 // this copy holds the control (outside a wait).
 
-#include <QtNetwork/QHostInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -58,16 +57,6 @@ QByteArray hex(unsigned v, int digits) { return QByteArray::number(v, 16).toUppe
 
 char flag(std::uint8_t v) { return v == 1 ? '1' : '0'; }
 
-// The IPv4 address that a partner's host name or dotted address stands for (the one
-// a send to it connects to), or a null address.
-QHostAddress partnerIPv4(const QString& host) {
-  QHostAddress a;
-  if (a.setAddress(host) && a.protocol() == QAbstractSocket::IPv4Protocol) return a;
-  for (const QHostAddress& x : QHostInfo::fromName(host).addresses())
-    if (x.protocol() == QAbstractSocket::IPv4Protocol) return x;
-  return {};
-}
-
 // The text from its second character on, at most 20 bytes.
 QByteArray payload20(const QByteArray& text) { return text.mid(1, MaxNameLength); }
 
@@ -84,6 +73,21 @@ void attach(TForm1* form, Handler h) {
 }
 
 void detach(TForm1* form) { form->NMMSGServ1->OnMSG = nullptr; }
+
+// The partner of this network game: the only address its later messages are taken
+// from, and one the listener serves whatever strangers send.
+void setPartner(TForm1* form, const QHostAddress& address) {
+  form->PartnerAddress = address;
+  form->NMMSGServ1->Partner = address;
+}
+
+// Whether a hand-over request names the address it came from, as every copy of
+// the program does: any other address is no partner's, and this copy connects to
+// nothing that a stranger names.
+bool namesItsSource(const QByteArray& named, const QHostAddress& source) {
+  QHostAddress a;
+  return a.setAddress(QString::fromLatin1(named)) && a.protocol() == QAbstractSocket::IPv4Protocol && a == source;
+}
 
 // Ends the wait dialog's modal loop; the outcome is read from NetActive.
 void closeWait() { Form6->done(QDialog::Accepted); }
@@ -104,9 +108,12 @@ void TForm1::N17Click() { disconn(); }
 void TForm1::N9Click() {
   if (Form5->exec() != QDialog::Accepted || Form5->ComboBox1->currentText().isEmpty()) return;
   NMMsg1->Host = Form5->ComboBox1->currentText();
+  // The name is looked up once, without blocking the window, and bounded: the
+  // request goes to that address, names this copy's address towards it, and only
+  // the computer found there may answer.
+  const QHostAddress partner = NMMsg1->LookupHost();
   NMMsg1->SendText("p" + NMMsg1->LocalAddress());
-  // Only the computer the request went to may answer it.
-  PartnerAddress = partnerIPv4(NMMsg1->Host);
+  setPartner(this, partner);
 
   Form6->Button2->setEnabled(false);
   NetActive = 0;
@@ -131,7 +138,7 @@ void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray& sMsg,
   // The reply names the address the whole game is sent to: take it only from the
   // computer that the request went to.
   if (source != PartnerAddress) return;
-  PartnerAddress = source;
+  setPartner(this, source);
   RemoteHost = payload20(sMsg);
   NMMsg1->Host = QString::fromLatin1(RemoteHost);
 
@@ -191,7 +198,8 @@ void TForm1::N10Click() {
 // The hand-over request: reply with this copy's own address.
 void TForm1::NMMSGServ1MSG2(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
   if (sMsg.isEmpty() || sMsg[0] != 'p') return;
-  PartnerAddress = source;
+  if (!namesItsSource(payload20(sMsg), source)) return;
+  setPartner(this, source);
   RemoteHost = payload20(sMsg);
   NMMsg1->Host = QString::fromLatin1(RemoteHost);
   try {

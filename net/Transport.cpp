@@ -6,13 +6,13 @@
 #include "net/Transport.h"
 
 #include "net/Frame.h"
+#include "net/HostLookup.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
-#include <QtNetwork/QHostInfo>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -71,6 +71,9 @@ namespace {
 
 constexpr int AckBytes = 16;
 constexpr int DefaultAckTimeoutMs = 30000;
+// The bound of the name lookup and of the connection attempt, each, unless
+// TimeOut sets another: an answer on a LAN comes in milliseconds.
+constexpr int DefaultConnectTimeoutMs = 5000;
 
 QByteArray formatIPv4(quint32 a) {
   char text[16];
@@ -101,25 +104,22 @@ std::optional<quint32> routeSource(quint32 partner, quint16 port) {
   return result;
 }
 
-std::optional<quint32> firstIPv4(const QList<QHostAddress>& addresses, bool skipLoopback) {
-  for (const QHostAddress& a : addresses)
-    if (a.protocol() == QAbstractSocket::IPv4Protocol && !(skipLoopback && a.isLoopback())) return a.toIPv4Address();
-  return std::nullopt;
-}
-
 }  // namespace
 
-// One send in progress: its state lives on SendText's stack for the time of the
-// local event loop.
+// One send in progress, or a lookup alone: its state lives on the caller's stack
+// for the time of the local event loop. The steps: the name lookup, the connection
+// attempt, the frame written, the acknowledgement read; each is bounded in time.
 struct TNMMsg::Exchange {
   QEventLoop loop;
-  QObject context;  // receiver of the lookup result and the timer; gone with the exchange
-  QTimer timer;
-  QByteArray frame;
-  int lookupId = -1;
+  QObject context;  // receiver of the socket signals and the timer; gone with the exchange
+  QTimer timer;     // the bound of the step under way
+  HostLookup lookup;
+  QByteArray frame;  // empty: the exchange ends with the lookup
+  quint32 address = 0;
   int connectFd = -1;  // while connecting, before the socket takes the descriptor over
   std::unique_ptr<QSocketNotifier> connectNotifier;
   std::unique_ptr<QTcpSocket> socket;
+  int connectTimeout = DefaultConnectTimeoutMs;
   int ackTimeout = DefaultAckTimeoutMs;
   bool done = false;
   bool ownerGone = false;  // the sender was destroyed from inside its own send
@@ -130,8 +130,7 @@ struct TNMMsg::Exchange {
     done = true;
     error = failure;
     timer.stop();
-    if (lookupId >= 0) QHostInfo::abortHostLookup(lookupId);
-    lookupId = -1;
+    lookup.Abort();
     loop.quit();
   }
 
@@ -150,67 +149,59 @@ struct TNMMsg::Exchange {
     }
   }
 
-  void start(const QString& host, quint16 port, int timeOut, int ackTimeoutMs) {
+  // Runs the exchange to its end in a local loop that keeps painting, holds user
+  // input back and lets no received message be delivered.
+  void run(const QString& host, quint16 port, int timeOut, int ackTimeoutMs,
+           const std::optional<quint32>& known) {
+    const int bound = timeOut > 0 ? timeOut : DefaultConnectTimeoutMs;
+    connectTimeout = bound;
     ackTimeout = ackTimeoutMs > 0 ? ackTimeoutMs : DefaultAckTimeoutMs;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &context, [this] {
-      if (socket)
-        finish(QStringLiteral("Acknowledgement Timed Out"));
-      else
-        finish(lookupId >= 0 ? QStringLiteral("Host Lookup Failed") : QStringLiteral("Connection Failed"));
+      finish(socket ? QStringLiteral("Acknowledgement Timed Out") : QStringLiteral("Connection Failed"));
     });
-    // The lookup and the connection attempt are bounded only when TimeOut asks so.
-    if (timeOut > 0) timer.start(timeOut);
-
-    // An address written out is used as it is; only a name is looked up.
-    const QHostAddress literal(host);
-    if (literal.protocol() == QAbstractSocket::IPv4Protocol) {
-      connectTo(literal.toIPv4Address(), port);
-      return;
-    }
-    if (literal.protocol() == QAbstractSocket::IPv6Protocol) {
-      // Nothing to look up, and nothing this transport can reach.
-      finish(QStringLiteral("Null Remote Address"));
-      return;
-    }
-    if (host.isEmpty()) {
-      finish(QStringLiteral("Host Lookup Failed"));
-      return;
-    }
-    lookupId = QHostInfo::lookupHost(host, &context, [this, port](const QHostInfo& info) {
-      lookupId = -1;
-      if (done) return;
-      if (info.error() != QHostInfo::NoError) {
-        finish(QStringLiteral("Host Lookup Failed"));
-        return;
-      }
-      const auto address = firstIPv4(info.addresses(), false);
-      if (!address) {
-        finish(QStringLiteral("Null Remote Address"));
-        return;
-      }
-      connectTo(*address, port);
-    });
+    if (known)
+      looked(*known, port);
+    else
+      lookup.Start(host, bound, [this, port](const HostLookup::Result& r) {
+        if (r.error.isEmpty())
+          looked(r.address, port);
+        else
+          finish(r.error);
+      });
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    closeAll();
   }
 
-  void connectTo(quint32 address, quint16 port) {
+  void looked(quint32 to, quint16 port) {
+    if (done) return;
+    address = to;
+    if (frame.isEmpty())
+      finish();
+    else
+      connectTo(to, port);
+  }
+
+  void connectTo(quint32 to, quint16 port) {
     if (done) return;
     connectFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (connectFd < 0) {
       finish(systemError(errno));
       return;
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(address);
-    if (::connect(connectFd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(to);
+    if (::connect(connectFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
       connected();
       return;
     }
     const int code = errno;
     if (code == EINPROGRESS || code == EINTR) {
-      // The attempt goes on in the system; the descriptor turns writable when it ends.
+      // The attempt goes on in the system, bounded by our own timer; the
+      // descriptor turns writable when it ends.
+      timer.start(connectTimeout);
       connectNotifier = std::make_unique<QSocketNotifier>(connectFd, QSocketNotifier::Write);
       QObject::connect(connectNotifier.get(), &QSocketNotifier::activated, &context, [this] {
         connectNotifier->setEnabled(false);
@@ -230,6 +221,7 @@ struct TNMMsg::Exchange {
   }
 
   void connected() {
+    timer.stop();
     socket = std::make_unique<QTcpSocket>();
     const int fd = connectFd;
     connectFd = -1;
@@ -248,7 +240,6 @@ struct TNMMsg::Exchange {
       finish(e == QAbstractSocket::RemoteHostClosedError ? QStringLiteral("Connection Closed Before Acknowledgement")
                                                           : socket->errorString());
     });
-    timer.stop();
     timer.start(ackTimeout);
     s->write(frame);
   }
@@ -273,22 +264,42 @@ TNMMsg::~TNMMsg() {
   }
 }
 
-void TNMMsg::SendText(const QByteArray& text) {
+std::optional<quint32> TNMMsg::knownAddress(const QString& host) const {
+  if (resolved_ && host == resolvedHost_) return resolved_;
+  return std::nullopt;
+}
+
+quint32 TNMMsg::exchange(const QByteArray& frame) {
   if (current_) throw ESocketError(QStringLiteral("Send Already In Progress"));
+  const QString host = Host.trimmed();
+  Exchange x;
+  x.frame = frame;
+  current_ = &x;
+  transport::BeginSend();
+  x.run(host, Port, TimeOut, AckTimeoutMs, knownAddress(host));
+  if (!x.ownerGone) {
+    current_ = nullptr;
+    if (x.address != 0) {
+      resolvedHost_ = host;
+      resolved_ = x.address;
+    }
+  }
+  transport::EndSend();
+  if (!x.error.isEmpty()) throw ESocketError(x.error);
+  return x.address;
+}
+
+void TNMMsg::SendText(const QByteArray& text) {
   if (text.size() > MaxMessageBytes) throw ESocketError(QStringLiteral("Message Too Long (at most 9999 bytes)"));
   if (FromName.size() > MaxMessageBytes)
     throw ESocketError(QStringLiteral("Sender Name Too Long (at most 9999 bytes)"));
+  exchange(BuildFrame(FromName, text));
+}
 
-  Exchange exchange;
-  exchange.frame = BuildFrame(FromName, text);
-  current_ = &exchange;
-  transport::BeginSend();
-  exchange.start(Host.trimmed(), Port, TimeOut, AckTimeoutMs);
-  if (!exchange.done) exchange.loop.exec(QEventLoop::ExcludeUserInputEvents);
-  exchange.closeAll();
-  if (!exchange.ownerGone) current_ = nullptr;
-  transport::EndSend();
-  if (!exchange.error.isEmpty()) throw ESocketError(exchange.error);
+QHostAddress TNMMsg::LookupHost() {
+  // A fresh answer: what an earlier send found for this name is not reused.
+  resolved_.reset();
+  return QHostAddress(exchange({}));
 }
 
 void TNMMsg::CancelSend() {
@@ -303,13 +314,12 @@ QByteArray TNMMsg::LocalAddress() const {
   std::optional<quint32> partner;
   if (literal.protocol() == QAbstractSocket::IPv4Protocol)
     partner = literal.toIPv4Address();
-  else if (literal.isNull() && !host.isEmpty())
-    partner = firstIPv4(QHostInfo::fromName(host).addresses(), false);
+  else
+    partner = knownAddress(host);
   if (partner)
     if (const auto source = routeSource(*partner, Port)) return formatIPv4(*source);
-  // No partner known: an address of this computer that is not its loopback.
-  if (const auto own = firstIPv4(QHostInfo::fromName(QHostInfo::localHostName()).addresses(), true))
-    return formatIPv4(*own);
+  // No partner known: an address of this computer that is not its loopback, read
+  // off the network interfaces (nothing is looked up).
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
     const auto flags = iface.flags();
     if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
@@ -327,6 +337,7 @@ QByteArray TNMMsg::LocalAddress() const {
 namespace {
 
 constexpr int DefaultTimeOutMs = 90000;
+constexpr int DefaultIdleTimeOutMs = 5000;
 // After the acknowledgement the sender closes; one that does not is closed after this.
 constexpr int LingerMs = 5000;
 // The most a connection buffers before its frame is read: a frame has at most
@@ -349,7 +360,8 @@ class Acceptor : public QTcpServer {
 struct Served : QObject {
   using QObject::QObject;
   QTcpSocket* socket = nullptr;
-  QTimer* timer = nullptr;
+  QTimer* timer = nullptr;  // the whole frame's bound, then the linger after the acknowledgement
+  QTimer* idle = nullptr;   // the bound of a silence before the frame is whole
   QHostAddress source;
   FrameReader frame;
   bool acknowledged = false;
@@ -359,7 +371,23 @@ struct Message {
   QByteArray from;
   QByteArray text;
   QHostAddress source;
+  bool fromPartner = false;  // counted in the partner's share of the queue
+  qint64 bytes() const { return from.size() + text.size(); }
 };
+
+// What is queued of one share: the partner's, or everyone else's.
+struct Share {
+  int messages = 0;
+  qint64 bytes = 0;
+};
+
+// The source address of an accepted descriptor, IPv4, host order (0: unknown).
+quint32 peerOf(qintptr fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET) return 0;
+  return ntohl(a.sin_addr.s_addr);
+}
 
 }  // namespace
 
@@ -379,14 +407,30 @@ struct TNMMSGServ::Impl : QObject {
   Acceptor acceptor;
   std::vector<Served*> served;
   std::deque<Message> queue;  // received, in order of completion, not yet delivered
+  Share shares[2];            // what the queue holds: [0] everyone else's, [1] the partner's
   bool posted = false;        // a delivery event is on its way
   bool inHandler = false;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   bool isServed(Served* s) const { return std::find(served.begin(), served.end(), s) != served.end(); }
 
+  bool fromPartner(const QHostAddress& source) const { return !q->Partner.isNull() && source == q->Partner; }
+
+  // Whether one more connection from this source may be served: a few from each
+  // source, and the partner's whatever the others hold.
+  bool room(const QHostAddress& source) const {
+    int same = 0, others = 0;
+    for (const Served* s : served) {
+      same += s->source == source;
+      others += !fromPartner(s->source);
+    }
+    if (same >= std::max(1, q->MaxConnectionsPerSource)) return false;
+    return fromPartner(source) || others < std::max(1, q->MaxConnections);
+  }
+
   void accept(qintptr fd) {
-    if (int(served.size()) >= std::max(1, q->MaxConnections)) {
+    const QHostAddress source(peerOf(fd));
+    if (!room(source)) {
       ::close(int(fd));
       return;
     }
@@ -398,11 +442,13 @@ struct TNMMSGServ::Impl : QObject {
       return;
     }
     s->socket->setReadBufferSize(ReadBufferBytes);
-    s->source = QHostAddress(s->socket->peerAddress().toIPv4Address());
+    s->source = source;
     served.push_back(s);
 
     s->timer = new QTimer(s);
     s->timer->setSingleShot(true);
+    s->idle = new QTimer(s);
+    s->idle->setSingleShot(true);
 
     if (q->OnClientContact) {
       const auto handler = q->OnClientContact;
@@ -411,21 +457,29 @@ struct TNMMSGServ::Impl : QObject {
       if (!*stillAlive || !isServed(s)) return;
     }
 
-    // The whole frame must arrive within TimeOut, so idle and stalled
-    // connections cannot pile up.
+    // The whole frame must arrive within TimeOut, and no silence before it may
+    // last longer than IdleTimeOut, so idle and stalled connections cannot pile up.
     connect(s->timer, &QTimer::timeout, s, [this, s] { release(s, s->acknowledged); });
+    connect(s->idle, &QTimer::timeout, s, [this, s] {
+      if (!s->acknowledged) release(s, false);
+    });
     s->timer->start(q->TimeOut > 0 ? q->TimeOut : DefaultTimeOutMs);
+    s->idle->start(idleTimeOut());
     connect(s->socket, &QTcpSocket::readyRead, s, [this, s] { read(s); });
     connect(s->socket, &QTcpSocket::disconnected, s, [this, s] { peerGone(s); });
     connect(s->socket, &QTcpSocket::errorOccurred, s, [this, s] { peerGone(s); });
   }
+
+  int idleTimeOut() const { return q->IdleTimeOut > 0 ? q->IdleTimeOut : DefaultIdleTimeOutMs; }
 
   void read(Served* s) {
     if (s->acknowledged) {
       s->socket->readAll();  // nothing more is expected
       return;
     }
-    switch (s->frame.Feed(s->socket->readAll())) {
+    const QByteArray bytes = s->socket->readAll();
+    if (!bytes.isEmpty()) s->idle->start(idleTimeOut());
+    switch (s->frame.Feed(bytes)) {
       case FrameReader::NeedMore: break;
       case FrameReader::Malformed: release(s, false); break;
       case FrameReader::Complete: complete(s); break;
@@ -433,14 +487,38 @@ struct TNMMSGServ::Impl : QObject {
   }
 
   void complete(Served* s) {
+    Message m{s->frame.From(), s->frame.Text(), s->source, fromPartner(s->source)};
+    Share& share = shares[m.fromPartner];
+    // Beyond the bound of its share a message is refused: its sender learns so.
+    if (share.messages + 1 > std::max(1, q->MaxQueuedMessages) || share.bytes + m.bytes() > q->MaxQueuedBytes) {
+      release(s, false);
+      return;
+    }
     s->acknowledged = true;
+    s->idle->stop();
     if (s->socket->state() == QAbstractSocket::ConnectedState) {
       s->socket->write(Acknowledgement);
       s->socket->flush();
     }
     s->timer->start(LingerMs);
-    queue.push_back({s->frame.From(), s->frame.Text(), s->source});
+    share.messages += 1;
+    share.bytes += m.bytes();
+    queue.push_back(std::move(m));
     schedule();
+  }
+
+  Message takeFirst() {
+    Message m = std::move(queue.front());
+    queue.pop_front();
+    Share& share = shares[m.fromPartner];
+    share.messages -= 1;
+    share.bytes -= m.bytes();
+    return m;
+  }
+
+  void clearQueue() {
+    queue.clear();
+    shares[0] = shares[1] = Share{};
   }
 
   // The peer closed or the connection failed: a frame not complete by now never will be.
@@ -454,6 +532,7 @@ struct TNMMSGServ::Impl : QObject {
     if (!isServed(s)) return;
     std::erase(served, s);
     s->timer->stop();
+    s->idle->stop();
     disconnect(s->socket, nullptr, s, nullptr);
     if (graceful)
       s->socket->close();
@@ -474,8 +553,7 @@ struct TNMMSGServ::Impl : QObject {
     posted = false;
     // Held back meanwhile: the end of the handler or of the send posts it again.
     if (inHandler || transport::SendUnderWay() || queue.empty()) return true;
-    const Message m = std::move(queue.front());
-    queue.pop_front();
+    const Message m = takeFirst();
     // The handler current now gets it; a copy, since a handler may replace itself.
     const TMSGEvent handler = q->OnMSG;
     if (handler) {
@@ -515,5 +593,5 @@ int TNMMSGServ::Connections() const { return int(d_->served.size()); }
 void TNMMSGServ::CancelReceives() {
   const auto now = d_->served;
   for (Served* s : now) d_->release(s, false);
-  d_->queue.clear();
+  d_->clearQueue();
 }

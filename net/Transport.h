@@ -18,6 +18,7 @@
 #include <QtNetwork/QHostAddress>
 
 #include <functional>
+#include <optional>
 
 constexpr quint16 MessagePort = 7773;
 // The longest text (and sender name) a frame can carry: its length has four digits.
@@ -30,8 +31,10 @@ using TMSGEvent =
 
 // The sender.
 //
-// Errors of SendText (ESocketError): "Host Lookup Failed", "Null Remote Address"
-// (the host has no IPv4 address), "Connection Failed", the system's own text for
+// Errors of SendText (ESocketError): "Host Lookup Failed" (also when the lookup
+// takes longer than its bound), "Null Remote Address" (the host has no IPv4
+// address), "Connection Failed" (also when the attempt takes longer than its
+// bound), the system's own text for
 // an error at the very start of the connection attempt (e.g. "Network is
 // unreachable"), "Connection Closed Before Acknowledgement", "Acknowledgement Timed
 // Out", "Send Cancelled", "Send Already In Progress", "Message Too Long (at most
@@ -45,7 +48,9 @@ class TNMMsg : public QObject {
   QString Host;               // partner's host name or dotted IPv4 address
   quint16 Port = MessagePort;
   QByteArray FromName = "I";  // written into every frame
-  int TimeOut = 0;            // ms for lookup and connecting; 0: no limit of its own
+  // The bound in ms of the name lookup and of the connection attempt, each (0 or
+  // less: 5 s): a stranger's address that swallows the attempt holds nothing up.
+  int TimeOut = 0;
   int ReportLevel = 0;
   // How long a connected peer may take to acknowledge before the send fails
   // (0 or less: the default 30 s; the wait is always bounded).
@@ -57,20 +62,28 @@ class TNMMsg : public QObject {
   // is closed in every case. A text too long for the frame fails before anything
   // is sent.
   void SendText(const QByteArray& text);
+  // Looks Host up now, the way a send does (bounded, in the same kind of local
+  // loop), and returns the IPv4 address found; the next sends and LocalAddress use
+  // that address while Host stays the same. Throws ESocketError as a send would.
+  QHostAddress LookupHost();
   // Abandons the exchange in progress, if any: the pending SendText fails and its
   // connection is closed.
   void CancelSend();
   bool Sending() const;
 
   // This computer's IPv4 address in dotted decimal, one that the partner can
-  // reach: with Host set, the source address of the route to it; else the first
-  // non-loopback address of the host name, else of the network interfaces, else
-  // 127.0.0.1. A Host given as a name is looked up here (blocking).
+  // reach: with Host a dotted address, or a name that a send or LookupHost has
+  // found, the source address of the route to it; else the first non-loopback
+  // address of the network interfaces, else 127.0.0.1. It never looks a name up.
   QByteArray LocalAddress() const;
 
  private:
   struct Exchange;
+  quint32 exchange(const QByteArray& frame);  // an empty frame: the lookup alone
+  std::optional<quint32> knownAddress(const QString& host) const;
   Exchange* current_ = nullptr;
+  QString resolvedHost_;  // the last name found, and its address
+  std::optional<quint32> resolved_;
 };
 
 // The listener.
@@ -85,8 +98,21 @@ class TNMMSGServ : public QObject {
   // Set by the contact handler: a connection that has not sent its whole frame
   // this many ms after it was accepted is dropped (0: 90000).
   int TimeOut = 0;
-  // Connections served at once; a connection beyond them is closed at once.
+  // A connection that sends nothing for this many ms before its frame is whole is
+  // dropped (0 or less: 5000); a frame crosses a LAN in milliseconds.
+  int IdleTimeOut = 0;
+  // Connections served at once from one source address, and from all sources but
+  // the partner; a connection beyond them is closed at once, unread.
+  int MaxConnectionsPerSource = 4;
   int MaxConnections = 64;
+  // Messages received and not yet delivered, and their bytes: the partner's and
+  // everyone else's are bounded apart. A frame beyond the bound is not
+  // acknowledged and its connection is closed, so its sender sees a failure.
+  int MaxQueuedMessages = 512;
+  qint64 MaxQueuedBytes = 1024 * 1024;
+  // The partner of the network game, if any: served whatever others send, within
+  // the limits per source and its own share of the queue.
+  QHostAddress Partner;
   TMSGEvent OnMSG;  // the current handler, or none: the message is dropped
   // Runs at each connection that is served, before its frame is read.
   std::function<void(QObject* Sender)> OnClientContact;

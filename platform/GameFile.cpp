@@ -3,10 +3,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +93,89 @@ void syncFolder(const QByteArray& folder) {
   ::close(fd);
 }
 
+// A save's temporary file holds at most one saved game.
+constexpr off_t TemporaryBytesAtMost = 65592;
+
+// The mode bits that creating a file takes away.
+mode_t processUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) return mode_t(mask & 0777);
+      }
+  return 022;
+}
+
+// Where a rewrite of a path that names no file yet puts the record: the path with
+// its folder resolved, or, for a symbolic link that points nowhere yet, the file
+// it points to (a link stays a link).
+QByteArray missingTarget(const QByteArray& path) {
+  QByteArray p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat ls;
+    if (::lstat(p.constData(), &ls) != 0 || !S_ISLNK(ls.st_mode)) break;
+    QByteArray link(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(p.constData(), link.data(), size_t(link.size()));
+    if (n <= 0 || n >= link.size()) fail(ioInvalidFilename);
+    link.truncate(n);
+    p = link.startsWith('/') ? link : folderPart(p) + "/" + link;
+  }
+  const QByteArray folder = folderPart(p);
+  char* real = ::realpath(folder.constData(), nullptr);
+  if (!real) failErrno(errno, path);
+  struct stat st;
+  const bool isFolder = ::stat(real, &st) == 0 && S_ISDIR(st.st_mode);
+  QByteArray target(real);
+  std::free(real);
+  if (!isFolder) fail(ioInvalidFilename);
+  const QByteArray name = p.mid(p.lastIndexOf('/') + 1);
+  if (name.isEmpty() || name == "." || name == "..") fail(ioInvalidFilename);
+  return (target == "/" ? QByteArray() : target) + "/" + name;
+}
+
+// Whether a folder entry is the temporary file of a save of this program, named
+// as Rewrite names them: ".<target>.<six letters or digits>", for the target
+// being saved or for any saved game (*.ORV).
+bool isSaveTemporary(const char* entry, const QByteArray& target) {
+  const QByteArray e(entry);
+  if (e.size() < 1 + 1 + 1 + 6 || e[0] != '.' || e[e.size() - 7] != '.') return false;
+  for (qsizetype i = e.size() - 6; i < e.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(e[i]))) return false;
+  const QByteArray saved = e.mid(1, e.size() - 8);
+  return !saved.isEmpty() && (saved == target || saved.toUpper().endsWith(".ORV"));
+}
+
+// Removes what saves killed half-way in this folder left behind: temporary files
+// of this program that belong to this user, hold at most one record and are not
+// held by a save under way (which keeps its file locked). Nothing else is touched.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& target) {
+  const int dfd = openRetry(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  DIR* dir = ::fdopendir(dfd);
+  if (!dir) {
+    ::close(dfd);
+    return;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    if (!isSaveTemporary(e->d_name, target)) continue;
+    struct stat named;
+    if (::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid() || named.st_size > TemporaryBytesAtMost)
+      continue;
+    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev)
+      ::unlinkat(dfd, e->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 TGameFile::~TGameFile() { CloseQuietly(); }
@@ -115,46 +202,54 @@ void TGameFile::Reset() {
 void TGameFile::Rewrite() {
   CloseQuietly();
   refuseUnlessPlainFile(path_);
-  // The target is opened first, so that a target or folder the user may not write
-  // is refused before anything else happens; it is never truncated.
+  // An existing target is opened first, so that one the user may not write is
+  // refused before anything else happens; it is never truncated. A missing target
+  // is not created: its name appears only when the whole record is in place.
   int fd = openRetry(path_.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  bool created = false;
-  if (fd < 0 && errno == ENOENT) {
-    fd = openRetry(path_.constData(), O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-    created = fd >= 0;
+  QByteArray target;
+  mode_t mode = 0666 & ~processUmask();
+  struct stat st {};
+  bool keepOwner = false;
+  if (fd >= 0) {
+    char* real = nullptr;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+      err = errno;
+    else if (!S_ISREG(st.st_mode))
+      err = EISDIR;
+    else if (!(real = ::realpath(path_.constData(), nullptr)))
+      err = errno;
+    if (err) {
+      ::close(fd);
+      failErrno(err, path_);
+    }
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    target = real;
+    std::free(real);
+    mode = st.st_mode & 0777;
+    keepOwner = true;
+  } else if (errno == ENOENT) {
+    target = missingTarget(path_);
+  } else {
+    failErrno(errno, path_);
   }
-  if (fd < 0) failErrno(errno, path_);
-
-  struct stat st;
-  char* real = nullptr;
-  int err = 0;
-  if (::fstat(fd, &st) != 0)
-    err = errno;
-  else if (!S_ISREG(st.st_mode))
-    err = EISDIR;
-  else if (!(real = ::realpath(path_.constData(), nullptr)))
-    err = errno;
-  if (err) {
-    ::close(fd);
-    if (created) ::unlink(path_.constData());
-    failErrno(err, path_);
-  }
-  // A symbolic link stays a link: the file it points to is the one replaced.
-  QByteArray target(real);
-  std::free(real);
 
   const QByteArray folder = folderPart(target);
-  QByteArray temp = folder + "/." + target.mid(folder.size() + 1) + ".XXXXXX";
+  const QByteArray name = target.mid(folder.size() + 1);
+  removeStaleTemporaries(folder, name);
+  QByteArray temp = folder + "/." + name + ".XXXXXX";
   const int tempFd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (tempFd < 0) {
-    err = errno;
-    ::close(fd);
-    if (created) ::unlink(target.constData());
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
     failErrno(err, target);
   }
-  // The new content keeps the target's permissions (and, for root, its owner).
-  ::fchmod(tempFd, st.st_mode & 0777);
-  if (::geteuid() == 0) {
+  // Held while the file is ours: a save elsewhere in this folder leaves it alone.
+  ::flock(tempFd, LOCK_EX | LOCK_NB);
+  // The new content keeps the target's permissions (and, for root, its owner); a
+  // new file gets what creating it would have given.
+  ::fchmod(tempFd, mode);
+  if (keepOwner && ::geteuid() == 0) {
     const int owned = ::fchown(tempFd, st.st_uid, st.st_gid);  // else root keeps it
     (void)owned;
   }
@@ -163,7 +258,6 @@ void TGameFile::Rewrite() {
   tempFd_ = tempFd;
   target_ = target;
   temp_ = temp;
-  created_ = created;
   failed_ = false;
   mode_ = Writing;
 }
@@ -226,10 +320,9 @@ void TGameFile::Close() {
     failErrno(err, target);
   }
   syncFolder(folderPart(target_));
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   temp_.clear();
-  created_ = false;
   mode_ = Closed;
 }
 
@@ -250,8 +343,6 @@ void TGameFile::discard() noexcept {
   temp_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (created_) ::unlink(target_.constData());
-  created_ = false;
   failed_ = false;
   mode_ = Closed;
 }

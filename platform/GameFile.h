@@ -26,12 +26,14 @@ QString InOutErrorText(int code);
 // step throws EInOutError with the runtime's code and text.
 //
 // Reading opens an existing file for reading and writing (so a file the user may
-// not write cannot be loaded). Writing never destroys the file that was there: the
-// target is opened for writing (created when missing, never truncated), the record
-// goes to a temporary file beside it, and the close flushes that file to the disk
-// and renames it over the target. A write that fails, or a close after a failed
-// write, drops the temporary file and leaves the target as it was (a target that
-// the rewrite itself created is removed again).
+// not write cannot be loaded). Writing never destroys the file that was there: an
+// existing target is opened for writing (never truncated), a missing one is not
+// created, the record goes to a temporary file beside it (".<name>.XXXXXX", locked
+// while in use), and the close flushes that file to the disk and renames it over
+// the target, so the target's name shows nothing but a whole record. A write that
+// fails, or a close after a failed write, drops the temporary file and leaves the
+// target as it was. A rewrite first removes the temporary files that saves killed
+// half-way left in the folder: this user's, unlocked, at most one record long.
 class TGameFile {
  public:
   TGameFile() = default;
@@ -67,7 +69,6 @@ class TGameFile {
   QByteArray temp_;    // the temporary file of a rewrite
   int fd_ = -1;        // the file as opened
   int tempFd_ = -1;
-  bool created_ = false;  // the rewrite created the target
   bool failed_ = false;   // a write failed
   Mode mode_ = Closed;
 };

@@ -1,7 +1,9 @@
-"""Two hosts for network play on one machine: two network namespaces joined by a veth
-pair, each with its own X display (Xvfb + openbox) and its own copy of the program in
-a folder of its own. Everything is driven from outside with xdotool, and everything
-the hosts started is stopped and removed on every way out.
+"""Hosts for network play on one machine: network namespaces on one switch (a bridge
+in a namespace of its own), two of them with their own X display (Xvfb + openbox)
+and their own copy of the program in a folder of their own, and, when a test asks
+for it, a third host without a display for a stranger on the same network.
+Everything is driven from outside with xdotool, and everything the hosts started
+is stopped and removed on every way out.
 """
 
 import os
@@ -13,7 +15,7 @@ import tempfile
 import time
 
 SKIP = 77
-# A private /30 of the tests' own; only the two namespaces use it.
+# A private /24 of the tests' own; only the namespaces of one lab use it.
 SUBNET = "10.213.77.%d"
 STEP = 20.0  # the longest any single wait of the drivers lasts, in seconds
 
@@ -64,6 +66,7 @@ class Host:
         self.procs = []
         self.program = None
         self.main_window = None
+        self.extra_env = {}  # settings of this host's program beyond the usual ones
         for d in (self.home, self.program_dir):
             os.makedirs(d)
         os.makedirs(self.runtime, mode=0o700)
@@ -84,6 +87,7 @@ class Host:
             "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "no-system-bus"),
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "no-session-bus"),
             "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0",
+            **self.extra_env,
         }
 
     def in_ns(self, args):
@@ -244,17 +248,57 @@ class Host:
         self.procs = []
 
 
-class Lab:
-    """The two hosts A (10.213.77.1) and B (10.213.77.2) and their link."""
+class Stranger:
+    """A host without a display or a program: another computer of the network whose
+    scripts run inside its namespace. Besides its own address it has a second one,
+    at which nothing answers connection attempts (see stranger.py blackhole)."""
 
-    def __init__(self, binary):
+    def __init__(self, lab, name, address, second):
+        self.lab, self.name, self.address, self.second = lab, name, address, second
+        self.ns = "orve2e%d%s" % (os.getpid(), name.lower())
+        self.dir = os.path.join(lab.dir, name)
+        os.makedirs(self.dir)
+        self.procs = []
+        self.display = None
+
+    def in_ns(self, args):
+        return ["ip", "netns", "exec", self.ns] + args
+
+    def script(self, args, log):
+        """Starts tests/e2e/stranger.py with args in this host; its output goes to log."""
+        f = open(os.path.join(self.dir, log), "ab")
+        p = subprocess.Popen(self.in_ns([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                      "stranger.py")] + list(args)),
+                             stdout=f, stderr=subprocess.STDOUT, start_new_session=True)
+        f.close()
+        self.procs.append(p)
+        return p
+
+    def log(self, name):
+        with open(os.path.join(self.dir, name)) as f:
+            return f.read()
+
+    def stop(self):
+        Host.stop(self)
+
+
+class Lab:
+    """The hosts A (10.213.77.1) and B (10.213.77.2), with the stranger S
+    (10.213.77.3, and 10.213.77.9 where nothing answers) when asked for, all on one
+    switch."""
+
+    def __init__(self, binary, stranger=False):
         needs_root_and_tools()
         if not os.access(binary, os.X_OK):
             raise Fail("no program at " + binary)
         self.binary = binary
-        self.dir = tempfile.mkdtemp(prefix="orve2e-")
+        self.dir = tempfile.mkdtemp(prefix="orve2e-%d-" % os.getpid())
         self.hosts = []
+        self.want_stranger = stranger
+        self.s = None
         self.link = "ve%d" % os.getpid()
+        self.switch = "orve2e%dsw" % os.getpid()
+        self.made_switch = False
         self._old = {s: signal.signal(s, self._signalled) for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)}
 
     def _signalled(self, signum, frame):
@@ -265,17 +309,29 @@ class Lab:
             self.a = Host(self, "A", SUBNET % 1)
             self.b = Host(self, "B", SUBNET % 2)
             self.hosts = [self.a, self.b]
+            if self.want_stranger:
+                self.s = Stranger(self, "S", SUBNET % 3, SUBNET % 9)
+                self.hosts.append(self.s)
+            run(["ip", "netns", "add", self.switch])
+            self.made_switch = True
+            run(["ip", "netns", "exec", self.switch, "ip", "link", "add", "name", "sw0", "type", "bridge"])
+            run(["ip", "netns", "exec", self.switch, "ip", "link", "set", "sw0", "up"])
             for h in self.hosts:
                 run(["ip", "netns", "add", h.ns])
                 h.made = True
-            run(["ip", "link", "add", self.link + "a", "type", "veth", "peer", "name", self.link + "b"])
-            for h, end in ((self.a, "a"), (self.b, "b")):
-                dev = self.link + end
+                end = h.name.lower()
+                dev, port = self.link + end, "vs%d%s" % (os.getpid(), end)
+                run(["ip", "link", "add", dev, "type", "veth", "peer", "name", port])
+                run(["ip", "link", "set", port, "netns", self.switch])
+                run(["ip", "netns", "exec", self.switch, "ip", "link", "set", port, "master", "sw0"])
+                run(["ip", "netns", "exec", self.switch, "ip", "link", "set", port, "up"])
                 run(["ip", "link", "set", dev, "netns", h.ns])
-                run(h.in_ns(["ip", "addr", "add", h.address + "/30", "dev", dev]))
+                run(h.in_ns(["ip", "addr", "add", h.address + "/24", "dev", dev]))
+                if isinstance(h, Stranger):
+                    run(h.in_ns(["ip", "addr", "add", h.second + "/24", "dev", dev]))
                 run(h.in_ns(["ip", "link", "set", dev, "up"]))
                 run(h.in_ns(["ip", "link", "set", "lo", "up"]))
-            for h in self.hosts:
+            for h in (self.a, self.b):
                 h.start_display()
             return self
         except BaseException:
@@ -288,7 +344,7 @@ class Lab:
             return
         for h in self.hosts:
             if h.display:
-                path = os.path.join(tempfile.gettempdir(), "orve2e-%s-%s.png" % (what, h.name))
+                path = os.path.join(tempfile.gettempdir(), "orve2e-%d-%s-%s.png" % (os.getpid(), what, h.name))
                 run(h.in_ns(["env", "DISPLAY=" + h.display, "import", "-window", "root", path]), check=False)
                 print("screen of host %s: %s" % (h.name, path))
 
@@ -297,8 +353,9 @@ class Lab:
             h.stop()
         for h in self.hosts:
             if getattr(h, "made", False):
-                run(["ip", "netns", "del", h.ns], check=False)  # removes the veth pair with it
-        run(["ip", "link", "del", self.link + "a"], check=False)
+                run(["ip", "netns", "del", h.ns], check=False)  # removes its veth pair with it
+        if self.made_switch:
+            run(["ip", "netns", "del", self.switch], check=False)
         if os.environ.get("ORV_E2E_KEEP"):
             print("kept " + self.dir)
         else:
@@ -306,3 +363,21 @@ class Lab:
         for s, h in self._old.items():
             signal.signal(s, h)
         return False
+
+
+def run_scenario(binary, what, play, stranger=False):
+    """Plays one scenario, play(lab), on a new lab and prints how it went, with a
+    picture of each screen on a failure; the exit code."""
+    started = time.monotonic()
+    try:
+        with Lab(binary, stranger=stranger) as lab:
+            try:
+                summary = play(lab)
+            except Exception:
+                lab.screenshots(what)
+                raise
+    except Fail as e:
+        print("FAILED %s: %s (after %.1f s)" % (what, e, time.monotonic() - started))
+        return 1
+    print("passed %s: %s; %.1f s in all" % (what, summary, time.monotonic() - started))
+    return 0

@@ -21,7 +21,7 @@ import time
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from hosts import Fail, Lab, STEP, wait_until  # noqa: E402
+from hosts import Fail, STEP, run_scenario, wait_until  # noqa: E402
 from orvrecord import BLUE, RED, Game  # noqa: E402
 
 
@@ -304,22 +304,10 @@ def main():
     if what not in scenarios and what != "soak":
         print("unknown scenario " + what)
         return 2
-    started = time.monotonic()
-    try:
-        with Lab(binary) as lab:
-            try:
-              if what == "soak":
-                summary = soak(lab, int(sys.argv[3]) if len(sys.argv) > 3 else 1000)
-              else:
-                summary = scenarios[what](lab)
-            except Exception:
-                lab.screenshots(what)
-                raise
-    except Fail as e:
-        print("FAILED %s: %s (after %.1f s)" % (what, e, time.monotonic() - started))
-        return 1
-    print("passed %s: %s; %.1f s in all" % (what, summary, time.monotonic() - started))
-    return 0
+    if what == "soak":
+        moves = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
+        return run_scenario(binary, what, lambda lab: soak(lab, moves))
+    return run_scenario(binary, what, scenarios[what])
 
 
 if __name__ == "__main__":

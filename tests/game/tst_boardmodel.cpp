@@ -294,7 +294,9 @@ class TestCheckRecord : public QObject {
                           "ring cell (5,7) is 1", "ring cell (0,0) is 3",
                           "field cell 0", "field cell 4", "field cell 255",
                           "blue count +1", "red count -1", "free count +1", "blue +1 and free -1",
-                          "blue name length 21", "red name length 21", "blue name length 255"})
+                          "blue name length 21", "red name length 21", "blue name length 255",
+                          "SoundOn 2", "RussianUI 2", "BlueToMove 2", "BlueToMove 255", "LargeCells 2",
+                          "GameType 2", "GameType 255"})
       QTest::newRow(f) << QString::fromLatin1(f);
   }
 
@@ -322,6 +324,13 @@ class TestCheckRecord : public QObject {
     else if (fault == QLatin1String("blue name length 21")) R.BlueName.Length = 21;
     else if (fault == QLatin1String("red name length 21")) R.RedName.Length = 21;
     else if (fault == QLatin1String("blue name length 255")) R.BlueName.Length = 255;
+    else if (fault == QLatin1String("SoundOn 2")) R.SoundOn = 2;
+    else if (fault == QLatin1String("RussianUI 2")) R.RussianUI = 2;
+    else if (fault == QLatin1String("BlueToMove 2")) R.BlueToMove = 2;
+    else if (fault == QLatin1String("BlueToMove 255")) R.BlueToMove = 255;
+    else if (fault == QLatin1String("LargeCells 2")) R.LargeCells = 2;
+    else if (fault == QLatin1String("GameType 2")) R.GameType = 2;
+    else if (fault == QLatin1String("GameType 255")) R.GameType = 255;
     else QFAIL("unknown case");
     QVERIFY(!CheckRecord(R).empty());
   }

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rawpeer {
 
@@ -101,10 +102,11 @@ inline std::future<Read> sendAsync(quint16 port, QByteArray bytes, bool halfClos
   });
 }
 
-// Sends one good frame and waits for its acknowledgement; true when it came.
-inline bool sendFrame(quint16 port, const QByteArray& text) {
+// Sends one good frame from a loopback address and waits for its
+// acknowledgement; true when it came.
+inline bool sendFrame(quint16 port, const QByteArray& text, const char* from = "127.0.0.1") {
   const QByteArray frame = "0001I" + QByteArray::number(text.size()).rightJustified(4, '0') + text;
-  const int fd = connectTo(port);
+  const int fd = connectTo(port, from);
   if (fd < 0) return false;
   const bool ok = writeAll(fd, frame) && readUpTo(fd, 16).bytes.size() == 16;
   ::close(fd);
@@ -200,6 +202,42 @@ class Listener {
 
   int fd_ = -1;
   quint16 port_ = 0;
+};
+
+// An address that swallows connection attempts: a listener on a loopback address
+// whose queue is full and that never accepts, so the system drops every further
+// attempt unanswered, as a computer that is gone or that filters does.
+class BlackHole {
+ public:
+  explicit BlackHole(const char* address = "127.0.0.1", quint16 port = 0) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(port, address);
+    socklen_t len = sizeof a;
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 0);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    for (int i = 0; i < 3; ++i) {  // fills the queue
+      const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers_.push_back(c);
+    }
+    ::usleep(50000);
+  }
+  ~BlackHole() {
+    for (int c : fillers_) ::close(c);
+    ::close(fd_);
+  }
+  BlackHole(const BlackHole&) = delete;
+  BlackHole& operator=(const BlackHole&) = delete;
+  quint16 port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  quint16 port_ = 0;
+  std::vector<int> fillers_;
 };
 
 }  // namespace rawpeer

@@ -4,6 +4,8 @@
 // sends. The partner is plain blocking sockets on threads of its own; the program
 // runs its modal waits on the GUI thread as it does in play.
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -30,6 +32,7 @@
 #include "net/Unit5.h"
 #include "net/Unit6.h"
 #include "platform/Beep.h"
+#include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/NetEnum.h"
 
@@ -398,6 +401,45 @@ class TestTakeOver : public QObject {
     QCOMPARE(g->fx->boxes[0].text, QStringLiteral("Сохранить MINE.ORV ?"));
   }
 
+  // A hand-over request that does not name the address it comes from is nobody's:
+  // this copy connects nowhere, the wait goes on, and "Disconnect" ends it at once.
+  // (A computer whose address swallows connection attempts stands at 127.0.0.5.)
+  void foreignRequest_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("names an address that swallows connections") << QByteArray("p127.0.0.5");
+    QTest::newRow("names the partner's address") << QByteArray("p127.0.0.1");
+    QTest::newRow("names a host name") << QByteArray("plocalhost");
+    QTest::newRow("names its address with a blank after it") << QByteArray("p127.0.0.2 ");
+    QTest::newRow("names nothing") << QByteArray("p");
+  }
+  void foreignRequest() {
+    QFETCH(QByteArray, request);
+    NetGame g;
+    rawpeer::BlackHole hole("127.0.0.5", g.peer->port());
+    QElapsedTimer clock;
+    qint64 pressed = -1;
+    Script s = std::async(std::launch::async, [&] {
+      if (!waitShown()) return QStringLiteral("no wait");
+      if (!g.peer->send(request, Stranger)) return QStringLiteral("request not acknowledged");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      onGui([&] {
+        pressed = clock.elapsed();
+        Form6->Button1->click();
+      });
+      return QString();
+    });
+    WaitGuard guard;
+    clock.start();
+    Form1->N10Click();
+    const qint64 ended = clock.elapsed();
+    QCOMPARE(finish(s), QString());
+    QVERIFY(!guard.fired);
+    QVERIFY(pressed >= 0);
+    QVERIFY2(ended - pressed < 500, qPrintable(QString::number(ended - pressed)));
+    QVERIFY(g.idle());
+    QCOMPARE(g.peer->receivedNow(), QByteArrayList{});
+  }
+
   // A flag character other than 1 reads as 0.
   void oddFlagCharacters() {
     NetGame g;
@@ -701,6 +743,46 @@ class TestHandOver : public QObject {
     QVERIFY(g->inControl());
     QCOMPARE(Form1->NMMsg1->Host, QStringLiteral("127.0.0.1"));
     QVERIFY(g->fx->boxes.empty());
+  }
+
+  // The partner named by its host name: looked up once, without blocking the
+  // window; the request names this copy's address towards the address found, and
+  // the reply is taken from there.
+  void byHostName() {
+    QFile hosts(QStringLiteral("/etc/hosts"));
+    if (!hosts.open(QIODevice::ReadOnly) || !hosts.readAll().contains("localhost"))
+      QSKIP("localhost is not in the hosts file");
+    NetGame g;
+    Script s = std::async(std::launch::async, [&] {
+      if (g.peer->received(1).value(0) != "p127.0.0.1") return QStringLiteral("no request");
+      if (!g.peer->send("r127.0.0.1")) return QStringLiteral("reply not acknowledged");
+      if (g.peer->received(10).size() != 10) return QStringLiteral("state incomplete");
+      return g.peer->send("h0101") ? QString() : QStringLiteral("move not acknowledged");
+    });
+    WaitGuard guard;
+    answerRemoteDialog(QStringLiteral("localhost"));
+    Form1->N9Click();
+    QCOMPARE(finish(s), QString());
+    QVERIFY(!guard.fired);
+    QCOMPARE(Form1->PartnerAddress, QHostAddress(QStringLiteral("127.0.0.1")));
+    QVERIFY(g.inControl());
+  }
+
+  // A name that cannot be found fails as a send would: nothing is sent, no wait opens.
+  void unknownHostName() {
+    NetGame g;
+    answerRemoteDialog(QStringLiteral("no such host"));
+    QString error;
+    try {
+      Form1->N9Click();
+    } catch (const ESocketError& e) {
+      error = e.Message;
+    }
+    QCOMPARE(error, QStringLiteral("Host Lookup Failed"));
+    QVERIFY(g.idle());
+    QVERIFY(!Form6->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(g.peer->receivedNow(), QByteArrayList{});
   }
 
   // A reply from a foreign address is not heard: the state goes once, to the partner.

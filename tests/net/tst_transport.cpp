@@ -466,6 +466,53 @@ class TestTransportSendFailure : public QObject {
 
   // A second send while one is under way fails and leaves the first alone;
   // CancelSend then ends the first and closes its connection.
+  // A connection attempt that the other end swallows fails within its bound, the
+  // default one included, and leaves nothing open.
+  void connectionAttemptBounded_data() {
+    QTest::addColumn<int>("timeOut");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::addColumn<int>("atMostMs");
+    QTest::newRow("a bound of its own") << 300 << 250 << 2500;
+    QTest::newRow("the default bound") << 0 << 4500 << 8000;
+  }
+  void connectionAttemptBounded() {
+    QFETCH(int, timeOut);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, atMostMs);
+    rawpeer::BlackHole hole;
+    Sender sender(hole.port());
+    sender.TimeOut = timeOut;
+    const int before = openDescriptors();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(sendError(sender, "d"), QStringLiteral("Connection Failed"));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= atLeastMs && took <= atMostMs, qPrintable(QString::number(took)));
+    QCOMPARE(openDescriptors(), before);
+    QVERIFY(!sender.Sending());
+  }
+
+  // A name is looked up once, asynchronously; the sends and this computer's own
+  // address then use the address found.
+  void lookupOnce() {
+    if (!inHostsFile(QStringLiteral("localhost"))) QSKIP("localhost is not in the hosts file");
+    Receiver r;
+    QVERIFY(r.listening);
+    TNMMsg sender;
+    sender.Port = r.port();
+    sender.Host = QStringLiteral("localhost");
+    // The events of the window go on while the system looks the name up.
+    bool eventsRan = false;
+    QTimer::singleShot(0, [&] { eventsRan = true; });
+    QCOMPARE(sender.LookupHost(), QHostAddress(QStringLiteral("127.0.0.1")));
+    QVERIFY(eventsRan);
+    QCOMPARE(sender.LocalAddress(), QByteArray("127.0.0.1"));
+    QCOMPARE(sendError(sender, "d"), QString());
+    QTRY_COMPARE(r.texts(), QList<QByteArray>{"d"});
+    sender.Host = QStringLiteral("no such host");
+    QVERIFY_THROWS_EXCEPTION(ESocketError, sender.LookupHost());
+  }
+
   void overlapAndCancel() {
     Listener peer;
     auto seen = peer.serveOne(Listener::Silent);
@@ -683,6 +730,172 @@ class TestTransportAddress : public QObject {
   }
 };
 ORV_TEST(TestTransportAddress)
+
+// ---- Strangers on the network ----
+
+class TestTransportStrangers : public QObject {
+  Q_OBJECT
+
+  // A frame sent from a loopback address one piece at a time, `gapMs` apart; what
+  // the listener answered.
+  static std::future<rawpeer::Read> drip(quint16 port, const QByteArray& wire, int piece, int gapMs,
+                                         const char* from = "127.0.0.2") {
+    return std::async(std::launch::async, [=] {
+      const int fd = rawpeer::connectTo(port, from);
+      if (fd < 0) return rawpeer::Read{"(no connection)", true};
+      for (qsizetype at = 0; at < wire.size(); at += piece) {
+        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        if (!rawpeer::writeAll(fd, wire.mid(at, piece))) break;
+      }
+      rawpeer::Read r = rawpeer::readUpTo(fd, 16);
+      ::close(fd);
+      return r;
+    });
+  }
+
+ private slots:
+  void initTestCase() { answerBoxes(); }
+  void cleanup() { checkNoBoxes(); }
+  void cleanupTestCase() { SetMessageBoxAnswerer({}); }
+
+  // A handful of connections at once from one address; one more from it is closed
+  // at once, unread, and another computer is served as if nothing were going on.
+  void limitPerSource() {
+    Receiver r(60000);
+    QVERIFY(r.listening);
+    r.server.IdleTimeOut = 60000;
+    std::vector<std::future<rawpeer::Read>> idle;
+    for (int i = 0; i < r.server.MaxConnectionsPerSource; ++i)
+      idle.push_back(rawpeer::sendAsync(r.port(), {}, false, rawpeer::WaitMs, "127.0.0.2"));
+    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 4, 10000);
+    auto over = rawpeer::sendAsync(r.port(), "0001I0004over", false, rawpeer::WaitMs, "127.0.0.2");
+    QTRY_VERIFY_WITH_TIMEOUT(ready(over), 10000);
+    QCOMPARE(over.get().bytes, QByteArray());
+    QElapsedTimer clock;
+    clock.start();
+    auto other = std::async(std::launch::async, [port = r.port()] { return rawpeer::sendFrame(port, "d", "127.0.0.3"); });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(other), 10000);
+    QVERIFY(other.get());
+    QTRY_COMPARE(r.texts(), QList<QByteArray>{"d"});
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(r.server.Connections(), 4);
+    r.server.CancelReceives();
+    for (auto& f : idle) QTRY_VERIFY_WITH_TIMEOUT(ready(f), 10000);
+  }
+
+  // A connection that goes silent before its frame is whole is closed after the
+  // bound of a silence, long before the bound of the whole frame; one whose bytes
+  // keep coming is served.
+  void silence_data() {
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("connects and says nothing") << QByteArray() << 1 << 0 << false;
+    QTest::newRow("stops inside the frame") << QByteArray("0001I00") << 7 << 0 << false;
+    QTest::newRow("a byte now and then, slower than the bound") << QByteArray("0001I0001d") << 1 << 700 << false;
+    QTest::newRow("a byte now and then, within the bound") << QByteArray("0001I0001d") << 1 << 60 << true;
+  }
+  void silence() {
+    QFETCH(QByteArray, wire);
+    QFETCH(int, piece);
+    QFETCH(int, gapMs);
+    QFETCH(bool, served);
+    Receiver r(60000);
+    QVERIFY(r.listening);
+    r.server.IdleTimeOut = 400;
+    QElapsedTimer clock;
+    clock.start();
+    auto reply = drip(r.port(), wire, piece, gapMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ready(reply), 10000);
+    const rawpeer::Read got = reply.get();
+    if (served) {
+      QCOMPARE(got.bytes, Ack);
+      QTRY_COMPARE(r.texts(), QList<QByteArray>{"d"});
+    } else {
+      QCOMPARE(got.bytes, QByteArray());
+      QVERIFY(got.closed);
+      QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+      QVERIFY(r.got.empty());
+    }
+    QTRY_COMPARE(r.server.Connections(), 0);
+  }
+
+  // Whatever the others hold, the partner's connections are served.
+  void partnerAlwaysServed() {
+    Receiver r(60000);
+    QVERIFY(r.listening);
+    r.server.IdleTimeOut = 60000;
+    r.server.MaxConnections = 8;
+    r.server.Partner = QHostAddress(QStringLiteral("127.0.0.1"));
+    std::vector<std::future<rawpeer::Read>> idle;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+      for (int i = 0; i < 4; ++i) idle.push_back(rawpeer::sendAsync(r.port(), {}, false, rawpeer::WaitMs, from));
+    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 8, 10000);
+    auto refused = rawpeer::sendAsync(r.port(), "0001I0001x", false, rawpeer::WaitMs, "127.0.0.4");
+    QTRY_VERIFY_WITH_TIMEOUT(ready(refused), 10000);
+    QCOMPARE(refused.get().bytes, QByteArray());
+    auto partner = std::async(std::launch::async, [port = r.port()] {
+      return rawpeer::sendFrame(port, "h0101") && rawpeer::sendFrame(port, "h0202");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(partner), 10000);
+    QVERIFY(partner.get());
+    QTRY_COMPARE(r.texts(), (QList<QByteArray>{"h0101", "h0202"}));
+    r.server.CancelReceives();
+    for (auto& f : idle) QTRY_VERIFY_WITH_TIMEOUT(ready(f), 10000);
+  }
+
+  // During a send that waits for its acknowledgement, what is received waits for
+  // its delivery: a bounded queue. A frame beyond the bound of its share is not
+  // acknowledged; the partner's share is its own.
+  void queueBound_data() {
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("strangerTaken");
+    QTest::newRow("bound by count") << 3 << qint64(1 << 20) << 3;
+    QTest::newRow("bound by bytes") << 100 << qint64(2 * 10000 + 500) << 2;
+  }
+  void queueBound() {
+    QFETCH(int, messages);
+    QFETCH(qint64, bytes);
+    QFETCH(int, strangerTaken);
+    Receiver r;
+    QVERIFY(r.listening);
+    r.server.MaxQueuedMessages = messages;
+    r.server.MaxQueuedBytes = bytes;
+    r.server.Partner = QHostAddress(QStringLiteral("127.0.0.1"));
+    const QByteArray large(9999, 'x');
+    std::vector<bool> strangerAcks, partnerAcks;
+    Listener peer;
+    // The peer holds the send up while the flood comes, then acknowledges it.
+    auto seen = peer.serveOne(Listener::Ack, [&, port = r.port()] {
+      for (int i = 0; i < 6; ++i) {
+        strangerAcks.push_back(rawpeer::sendFrame(port, large, "127.0.0.2"));
+        if (i < 2) partnerAcks.push_back(rawpeer::sendFrame(port, "h0" + QByteArray::number(i + 1) + "01"));
+      }
+    });
+    Sender sender(peer.port());
+    sender.AckTimeoutMs = 30000;
+    QCOMPARE(sendError(sender, "h0404"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(ready(seen), 10000);
+    std::vector<bool> want(6, false);
+    std::fill(want.begin(), want.begin() + strangerTaken, true);
+    QCOMPARE(strangerAcks, want);
+    QCOMPARE(partnerAcks, (std::vector<bool>{true, true}));
+    // Delivered once the send is over, in the order they came; the refused never.
+    QTRY_COMPARE(int(r.got.size()), strangerTaken + 2);
+    int fromStranger = 0;
+    for (const Delivery& d : r.got) fromStranger += d.text == large;
+    QCOMPARE(fromStranger, strangerTaken);
+    QTest::qWait(100);
+    QCOMPARE(int(r.got.size()), strangerTaken + 2);
+    // Room again once delivered.
+    auto again = std::async(std::launch::async, [port = r.port()] { return rawpeer::sendFrame(port, "z", "127.0.0.2"); });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(again), 10000);
+    QVERIFY(again.get());
+  }
+};
+ORV_TEST(TestTransportStrangers)
 
 // ---- A flood of bad connections ----
 

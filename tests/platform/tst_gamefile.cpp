@@ -8,8 +8,11 @@
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <random>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +86,10 @@ class TestGameFile : public QObject {
   void fullDiskKeepsTheOldFile_data();
   void fullDiskKeepsTheOldFile();
   void rewriteKeepsModeAndLinks();
+  void firstSaveModeAndDanglingLink();
+  void killedFirstSavesLeaveNoTornFile();
+  void staleTemporaries_data();
+  void staleTemporaries();
 
  private:
   QTemporaryDir dir_;
@@ -281,6 +288,133 @@ void TestGameFile::rewriteKeepsModeAndLinks() {
   struct stat st;
   QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
   QCOMPARE(int(st.st_mode & 0777), 0640);
+}
+
+// A first save creates the file as creating it would (the umask applies), and a
+// link that points nowhere yet gets its file, staying a link.
+void TestGameFile::firstSaveModeAndDanglingLink() {
+  const QString plain = at("new-mode.ORV");
+  const QString real = at("later.ORV");
+  const QString link = at("to-later.ORV");
+  QFile::remove(plain);
+  QFile::remove(real);
+  QFile::remove(link);
+  const mode_t old = ::umask(027);
+  const int code = save(plain, pattern(10));
+  ::umask(old);
+  QCOMPARE(code, 0);
+  struct stat st;
+  QCOMPARE(::stat(QFile::encodeName(plain).constData(), &st), 0);
+  QCOMPARE(int(st.st_mode & 0777), 0640);
+
+  QVERIFY(QFile::link("later.ORV", link));
+  QCOMPARE(save(link, pattern(11)), 0);
+  QVERIFY(QFileInfo(link).isSymLink());
+  QCOMPARE(contents(real), pattern(11));
+}
+
+// A program killed at any moment of the first save of a file (none there yet)
+// leaves either no file of that name or the whole record, never an empty or a
+// short one; the next save there removes what the killed one left.
+void TestGameFile::killedFirstSavesLeaveNoTornFile() {
+  constexpr int Kills = 100;
+  constexpr int Folders = 400;  // more first saves than a child reaches before its kill
+  const QByteArray record = pattern(12);
+  std::mt19937 rng(15);
+  int torn = 0, leftTemporaries = 0, saved = 0, killedMidway = 0;
+  for (int kill = 0; kill < Kills; ++kill) {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (int k = 0; k < Folders; ++k) QVERIFY(QDir(root.path()).mkpath(QString::number(k)));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+      for (int k = 0; k < Folders; ++k) save(root.filePath(QString::number(k) + "/DEFAULT.ORV"), record);
+      ::_exit(0);
+    }
+    ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 20000)(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    killedMidway += WIFSIGNALED(status);
+    for (int k = 0; k < Folders; ++k) {
+      const QString folder = root.filePath(QString::number(k));
+      const QStringList names = entries(folder);
+      const bool whole = names.contains("DEFAULT.ORV");
+      if (whole) {
+        ++saved;
+        if (contents(folder + "/DEFAULT.ORV") != record) ++torn;
+      }
+      if (names.size() > int(whole)) {
+        ++leftTemporaries;
+        QCOMPARE(save(folder + "/DEFAULT.ORV", record), 0);
+        QCOMPARE(entries(folder), QStringList{"DEFAULT.ORV"});
+        QCOMPARE(contents(folder + "/DEFAULT.ORV"), record);
+      }
+    }
+  }
+  qInfo("%d kills during first saves (%d of them mid-run): %d files saved whole, %d torn, %d temporary files "
+        "left and removed by the next save",
+        Kills, killedMidway, saved, torn, leftTemporaries);
+  QCOMPARE(torn, 0);
+  QVERIFY(killedMidway > Kills / 2);
+}
+
+void TestGameFile::staleTemporaries_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("kind");  // what lies under that name
+  QTest::addColumn<bool>("removed");
+  QTest::newRow("empty, of the file saved") << ".DEFAULT.ORV.a1B2c3" << "empty" << true;
+  QTest::newRow("a whole record") << ".DEFAULT.ORV.Zz9Yy8" << "record" << true;
+  QTest::newRow("of another saved game") << ".other.orv.abcdef" << "short" << true;
+  QTest::newRow("held by a save under way") << ".DEFAULT.ORV.Lock3d" << "locked" << false;
+  QTest::newRow("larger than a record") << ".DEFAULT.ORV.Big123" << "large" << false;
+  QTest::newRow("not six letters") << ".DEFAULT.ORV.abc" << "empty" << false;
+  QTest::newRow("not a letter or digit") << ".DEFAULT.ORV.ab-def" << "empty" << false;
+  QTest::newRow("not hidden") << "DEFAULT.ORV.abcdef" << "empty" << false;
+  QTest::newRow("of a file that is no game") << ".notes.txt.abcdef" << "empty" << false;
+  QTest::newRow("a link") << ".DEFAULT.ORV.Link12" << "link" << false;
+  QTest::newRow("a folder") << ".DEFAULT.ORV.Fold12" << "folder" << false;
+  QTest::newRow("another user's") << ".DEFAULT.ORV.Other1" << "foreign" << false;
+}
+
+// A save removes this program's own temporary files that killed saves left in
+// its folder, and nothing else.
+void TestGameFile::staleTemporaries() {
+  QFETCH(QString, name);
+  QFETCH(QString, kind);
+  QFETCH(bool, removed);
+  QTemporaryDir folder, elsewhere;
+  const QString path = folder.filePath(name);
+  const QString other = elsewhere.filePath(".DEFAULT.ORV.a1B2c3");
+  put(other, "");
+  int held = -1;
+  if (kind == "empty") put(path, "");
+  else if (kind == "record") put(path, pattern(13));
+  else if (kind == "short") put(path, pattern(13).left(100));
+  else if (kind == "large") put(path, pattern(13) + "x");
+  else if (kind == "link") QVERIFY(QFile::link(other, path));
+  else if (kind == "folder") QVERIFY(QDir().mkpath(path));
+  else if (kind == "locked") {
+    put(path, "");
+    held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+  } else if (kind == "foreign") {
+    if (::geteuid() != 0) QSKIP("a file of another user needs root");
+    put(path, "");
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+  }
+  QCOMPARE(save(folder.filePath("DEFAULT.ORV"), pattern(14)), 0);
+  if (held >= 0) ::close(held);
+  QCOMPARE(contents(folder.filePath("DEFAULT.ORV")), pattern(14));
+  QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+  QVERIFY(QFileInfo::exists(other));  // another folder is not looked at
+  QStringList expected{"DEFAULT.ORV"};
+  if (!removed) expected << name;
+  expected.sort();
+  QStringList names = entries(folder.path());
+  names.sort();
+  QCOMPARE(names, expected);
 }
 
 ORV_TEST(TestGameFile)

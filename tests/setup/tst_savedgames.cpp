@@ -238,6 +238,8 @@ void TestGameFiles::failedLoadChangesNothing_data() {
   QTest::newRow("a ring cell that is not empty") << "ring" << refused;
   QTest::newRow("counts that do not match") << "counts" << refused;
   QTest::newRow("a name of 21 characters") << "name" << refused;
+  QTest::newRow("the side to move 2") << "side 2" << refused;
+  QTest::newRow("the game type 2") << "type 2" << refused;
 }
 
 void TestGameFiles::failedLoadChangesNothing() {
@@ -272,6 +274,12 @@ void TestGameFiles::failedLoadChangesNothing() {
     put(path, bad);
   } else if (kind == "name") {
     r.RedName.Length = 21;
+    put(path, bad);
+  } else if (kind == "side 2") {
+    r.BlueToMove = 2;
+    put(path, bad);
+  } else if (kind == "type 2") {
+    r.GameType = 2;
     put(path, bad);
   } else {
     put(path, bad);
