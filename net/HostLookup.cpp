@@ -1,5 +1,7 @@
 #include "net/HostLookup.h"
 
+#include "platform/AvahiHostName.h"
+
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHostInfo>
 
@@ -12,7 +14,11 @@ const QString NoAddress = QStringLiteral("Null Remote Address");
 
 HostLookup::HostLookup(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, [this] { answer({0, LookupFailed}); });
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (id_ >= 0) QHostInfo::abortHostLookup(id_);
+    id_ = -1;
+    systemFailed({0, LookupFailed});
+  });
 }
 
 HostLookup::~HostLookup() { Abort(); }
@@ -20,6 +26,7 @@ HostLookup::~HostLookup() { Abort(); }
 void HostLookup::Start(const QString& host, int timeoutMs, Done done) {
   Abort();
   done_ = std::move(done);
+  host_ = host;
   // A dotted address is used as it is; only a name is looked up.
   const QHostAddress literal(host);
   if (literal.protocol() == QAbstractSocket::IPv4Protocol) return answer({literal.toIPv4Address(), {}});
@@ -32,15 +39,26 @@ void HostLookup::Start(const QString& host, int timeoutMs, Done done) {
   id_ = QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) {
     if (id_ < 0 || info.lookupId() != id_) return;
     id_ = -1;
-    if (info.error() != QHostInfo::NoError) return answer({0, LookupFailed});
+    timer_.stop();
+    if (info.error() != QHostInfo::NoError) return systemFailed({0, LookupFailed});
     for (const QHostAddress& a : info.addresses())
       if (a.protocol() == QAbstractSocket::IPv4Protocol) return answer({a.toIPv4Address(), {}});
-    answer({0, NoAddress});
+    systemFailed({0, NoAddress});
+  });
+}
+
+void HostLookup::systemFailed(const Result& r) {
+  if (!IsMdnsName(host_)) return answer(r);
+  // The daemon's answer ends the lookup; without one, the system's error stands.
+  avahi_ = std::make_unique<AvahiHostLookup>(host_, [this, r](const QHostAddress& a) {
+    if (a.isNull()) return answer(r);
+    answer({a.toIPv4Address(), {}});
   });
 }
 
 void HostLookup::Abort() {
   timer_.stop();
+  avahi_.reset();
   if (id_ >= 0) QHostInfo::abortHostLookup(id_);
   id_ = -1;
   done_ = nullptr;
@@ -50,6 +68,8 @@ void HostLookup::answer(const Result& r) {
   timer_.stop();
   if (id_ >= 0) QHostInfo::abortHostLookup(id_);
   id_ = -1;
+  // Released from inside its own answer, which the daemon's lookup allows.
+  avahi_.reset();
   // Taken out first: the answer may start the next lookup.
   const Done done = std::exchange(done_, nullptr);
   if (done) done(r);

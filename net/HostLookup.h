@@ -2,7 +2,9 @@
 
 // The name lookup of a send: one asynchronous step from the partner's host name
 // (or dotted address) to the IPv4 address a connection is made to. It never
-// blocks the thread that starts it, and it is bounded in time.
+// blocks the thread that starts it, and it is bounded in time. A name of the
+// local network ("alpha.local") that the system cannot resolve (no mDNS in its
+// resolver) is asked of the Avahi daemon next, within the daemon's own bound.
 //
 // Errors: "Host Lookup Failed" (the name is unknown, the lookup failed or took
 // longer than its bound), "Null Remote Address" (the name has no IPv4 address).
@@ -12,6 +14,9 @@
 #include <QtCore/QTimer>
 
 #include <functional>
+#include <memory>
+
+class AvahiHostLookup;
 
 class HostLookup : public QObject {
  public:
@@ -26,14 +31,21 @@ class HostLookup : public QObject {
 
   // Starts the lookup of `host`. `done` runs once on this thread: at once for a
   // dotted address or a text that names nothing, else from the event loop when
-  // the system answers or `timeoutMs` has passed. A new start abandons the last.
+  // the system answers or `timeoutMs` has passed (and, for a name of the local
+  // network that the system could not resolve, when the daemon has answered or
+  // its bound has passed). A new start abandons the last.
   void Start(const QString& host, int timeoutMs, Done done);
   // Abandons a lookup under way: its `done` never runs.
   void Abort();
-  bool Busy() const { return id_ >= 0; }
+  bool Busy() const { return id_ >= 0 || avahi_ != nullptr; }
 
  private:
   void answer(const Result& r);
+  // The system's lookup failed with r: ask the daemon for a local network name,
+  // else give r.
+  void systemFailed(const Result& r);
+  QString host_;
+  std::unique_ptr<AvahiHostLookup> avahi_;
   int id_ = -1;
   QTimer timer_;
   Done done_;

@@ -9,6 +9,8 @@
 #include <utility>
 
 namespace {
+std::optional<QDBusConnection> g_lookupBus;
+
 QString withoutFinalDot(QString host) {
   if (host.endsWith(QLatin1Char('.'))) host.chop(1);
   return host;
@@ -86,8 +88,10 @@ class AvahiHostLookup::Call : public QObject {
   bool abandoned_ = false;
 };
 
+void SetAvahiLookupBus(const std::optional<QDBusConnection>& bus) { g_lookupBus = bus; }
+
 AvahiHostLookup::AvahiHostLookup(const QString& name, Answer answer)
-    : AvahiHostLookup(QDBusConnection::systemBus(), name, std::move(answer)) {}
+    : AvahiHostLookup(g_lookupBus ? *g_lookupBus : QDBusConnection::systemBus(), name, std::move(answer)) {}
 
 AvahiHostLookup::AvahiHostLookup(const QDBusConnection& bus, const QString& name, Answer answer, int timeBoundMs)
     : call_(new Call(bus, withoutFinalDot(name), std::move(answer), timeBoundMs)) {}

@@ -17,12 +17,18 @@
 #include <QtNetwork/QHostAddress>
 
 #include <functional>
+#include <optional>
 
 #include "platform/Avahi.h"
 
 // Whether host is a name of the mDNS domain: one or more labels before "local",
 // with or without a final dot, in any case ("alpha.local", "Alpha.LOCAL.").
 bool IsMdnsName(const QString& host);
+
+// The bus on which lookups made without a bus of their own ask the daemon: the
+// system bus, or the one set here (the tests' scripted daemon); none restores the
+// system bus.
+void SetAvahiLookupBus(const std::optional<QDBusConnection>& bus);
 
 class AvahiHostLookup {
  public:
@@ -31,7 +37,7 @@ class AvahiHostLookup {
   // has not answered within the bound.
   using Answer = std::function<void(const QHostAddress& address)>;
 
-  // Asks the daemon on the system bus.
+  // Asks the daemon on the system bus (or the bus set with SetAvahiLookupBus).
   AvahiHostLookup(const QString& name, Answer answer);
   // Asks the daemon on bus, which must stay connected for the time of the lookup,
   // and gives it timeBoundMs to answer.

@@ -24,9 +24,12 @@
 
 #include "WindowFixture.h"
 #include "common/TestMain.h"
+#include "RawPeer.h"
+#include "net/Transport.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
 #include "platform/AvahiHostName.h"
+#include "platform/Exception.h"
 #include "platform/NetEnum.h"
 
 namespace {
@@ -795,6 +798,40 @@ class TestAvahiNet : public QObject {
     QFETCH(QString, host);
     QFETCH(bool, mdns);
     QCOMPARE(IsMdnsName(host), mdns);
+  }
+
+  // A computer picked from the list by its .local name is reached also when the
+  // system's own resolver knows no such names: the send asks the daemon. A name
+  // that neither knows fails as before.
+  void sendReachesALocalNameThroughTheDaemon_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("error");  // empty: the message arrives
+    QTest::newRow("a computer the daemon knows") << "orvtest-alpha.local" << "";
+    QTest::newRow("in capitals, with a final dot") << "ORVTEST-ALPHA.local." << "";
+    QTest::newRow("a computer nobody knows") << "orvtest-beta.local" << "Host Lookup Failed";
+  }
+  void sendReachesALocalNameThroughTheDaemon() {
+    QFETCH(QString, host);
+    QFETCH(QString, error);
+    FakeAvahi& avahi = startDaemon();
+    if (error.isEmpty())
+      avahi.hosts[host.endsWith(QLatin1Char('.')) ? host.chopped(1) : host] = HostAnswer{QStringLiteral("127.0.0.1"), {}, 0};
+    SetAvahiLookupBus(busConnection(clientConnection_));
+    rawpeer::Listener peer;
+    auto seen = peer.serveOne(rawpeer::Listener::Ack);
+    TNMMsg sender;
+    sender.Port = peer.port();
+    sender.Host = host;
+    QString got;
+    try {
+      sender.SendText("d");
+    } catch (const ESocketError& e) {
+      got = e.Message;
+    }
+    SetAvahiLookupBus(std::nullopt);
+    QCOMPARE(got, error);
+    QCOMPARE(avahi.lookups.size(), 1);
+    if (error.isEmpty()) QCOMPARE(seen.get().frame, QByteArray("0001I0001d"));
   }
 
  private:
