@@ -25,8 +25,8 @@ QString InOutErrorText(int code);
 // a saved game is loaded and saved: bind, open, one record, close. Every failing
 // step throws EInOutError with the runtime's code and text.
 //
-// Reading opens an existing file for reading and writing (so a file the user may
-// not write cannot be loaded). Writing never destroys the file that was there: the
+// Reading opens an existing file for reading only, so a file that the user may read
+// but not write (a read-only medium, another user's file) loads. Writing never destroys the file that was there: the
 // target is opened for writing (created when missing, never truncated), the record
 // goes to a temporary file beside it, and the close flushes that file to the disk
 // and renames it over the target. A write that fails, or a close after a failed
@@ -41,7 +41,7 @@ class TGameFile {
 
   // Binds the file to a path; closes quietly what was open.
   void Assign(const QString& path);
-  // Opens the existing file for reading (and writing).
+  // Opens the existing file for reading.
   void Reset();
   // Opens the file for a new content.
   void Rewrite();
