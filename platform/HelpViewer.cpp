@@ -2,7 +2,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -22,10 +21,10 @@ QPointer<THelpViewer> g_viewer;
 // A help file is a short page; anything larger is not one.
 constexpr qint64 MaxHelpFileSize = 16 * 1024 * 1024;
 
-// The viewer speaks the language of the desktop, not the program's.
-bool russianDesktop() { return QLocale::system().language() == QLocale::Russian; }
+// The viewer speaks the language that the program speaks when it asks for a file.
+bool g_russian = false;
 
-QString viewerName() { return russianDesktop() ? QString::fromUtf8("Справка") : QStringLiteral("Help"); }
+QString viewerName() { return g_russian ? QString::fromUtf8("Справка") : QStringLiteral("Help"); }
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void THelpViewer::OpenContents(const QString& path) {
 }
 
 void THelpViewer::showFailure(const QString& path) {
-  message_ = russianDesktop() ? QString::fromUtf8("Не удаётся открыть файл справки %1.").arg(path)
+  message_ = g_russian ? QString::fromUtf8("Не удаётся открыть файл справки %1.").arg(path)
                               : QStringLiteral("Cannot open the help file %1.").arg(path);
   Text->setPlainText(message_);
   setWindowTitle(viewerName());
@@ -136,6 +135,7 @@ void THelpViewer::linkClicked(const QUrl& url) {
 namespace HelpViewer {
 
 QString HelpFile() { return g_helpFile; }
+void SetRussianTexts(bool russian) { g_russian = russian; }
 void SetHelpFile(const QString& path) { g_helpFile = path; }
 
 bool HelpCommand(QWidget* owner, unsigned command, unsigned long) {

@@ -55,6 +55,10 @@ namespace HelpViewer {
 QString HelpFile();
 void SetHelpFile(const QString& path);
 
+// The language of the viewer's own texts (its caption, its messages) from the next
+// help command on: Russian or English.
+void SetRussianTexts(bool russian);
+
 // The application's help command: asks the viewer to carry out command, with data,
 // for the application's help file, with owner as the owning window. HELP_FINDER
 // opens the file at its contents. Returns false for a command the viewer does not

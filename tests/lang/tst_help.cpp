@@ -111,6 +111,27 @@ class TestHelpCommands : public QObject {
     QVERIFY(v->Loaded());
     QVERIFY(v->Message().isEmpty());
   }
+
+  // The viewer's own texts are in the language of the game, whichever file it opens.
+  void viewerSpeaksTheGamesLanguage_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << false << "Help" << "Cannot open the help file %1.";
+    QTest::newRow("Russian") << true << "Справка" << "Не удаётся открыть файл справки %1.";
+  }
+  void viewerSpeaksTheGamesLanguage() {
+    QFETCH(bool, russian);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    (russian ? Form1->Russian1 : Form1->English1)->trigger();
+    for (QAction* item : {Form1->N12, Form1->HelpEnglish1}) {
+      item->trigger();
+      THelpViewer* v = HelpViewer::Window();
+      QCOMPARE(v->windowTitle(), caption);
+      QCOMPARE(v->Message(), message.arg(v->FileName()));
+    }
+  }
 };
 ORV_TEST(TestHelpCommands)
 
