@@ -138,6 +138,11 @@ void TForm1::English1Click() {
 
 void TForm1::Language1Click() {
   // Any flag other than 0 reads as Russian everywhere, so the mark follows suit.
-  Russian1->setChecked(GameRecord.RussianUI != 0);
-  English1->setChecked(GameRecord.RussianUI == 0);
+  // Only the chosen language's item is checkable: a style draws an empty box beside
+  // an unchecked checkable item, and the other language gets nothing.
+  const bool ru = GameRecord.RussianUI != 0;
+  Russian1->setCheckable(ru);
+  Russian1->setChecked(ru);
+  English1->setCheckable(!ru);
+  English1->setChecked(!ru);
 }

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
@@ -33,6 +34,23 @@ void fitCaption(QMessageBox& box, const QString& caption) {
                 grid->columnCount());
 }
 
+// The box stands centred on its owner window; before that window stands on the
+// screen (an error of the start-up, a program that is minimised), or without one,
+// it stands centred on the screen.
+class TMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // takes its final size
+    const QWidget* owner = parentWidget();
+    const QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
+    if (!ownerWindow || !ownerWindow->isExposed() || owner->window()->isMinimized())
+      Application::CentreOnScreen(this);
+  }
+};
+
 }  // namespace
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { g_answerer = std::move(answerer); }
@@ -40,7 +58,7 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { g_answerer = std::move
 int MessageBoxCaption(const QString& text, const QString& caption, unsigned flags) {
   if (g_answerer) return g_answerer(text, caption, flags);
 
-  QMessageBox box(Application::MainWindow());
+  TMessageBox box(Application::MainWindow());
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setWindowTitle(caption);
   box.setText(text);

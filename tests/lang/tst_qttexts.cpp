@@ -21,6 +21,7 @@
 
 #include "WindowFixture.h"
 #include "app/Unit1.h"
+#include "common/ModalWatch.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
 #include "lang/Texts.h"
@@ -31,27 +32,6 @@
 #include "setup/Unit2.h"
 
 namespace {
-
-// Runs a command that shows a modal window, and looks at that window (of the given
-// class) once it stands; look() also closes it.
-template <class W>
-bool whileShown(const std::function<void()>& command, const std::function<void(W*)>& look) {
-  bool seen = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible() && !seen) {
-      seen = true;
-      look(w);
-    }
-  });
-  poll.start();
-  QTimer::singleShot(10000, [&] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
-  command();
-  return seen;
-}
 
 QStringList buttonTexts(const QList<QAbstractButton*>& buttons) {
   QStringList texts;
@@ -93,7 +73,7 @@ class TestQtTexts : public QObject {
     SetMessageBoxAnswerer({});
     QStringList shown;
     QString defaultButton;
-    const bool seen = whileShown<QMessageBox>([] { Form1->N3->trigger(); }, [&](QMessageBox* box) {
+    const bool seen = WhileShown<QMessageBox>([] { Form1->N3->trigger(); }, [&](QMessageBox* box) {
       for (QAbstractButton* b : box->buttons()) {
         if (box->buttonRole(b) == QMessageBox::YesRole) shown.insert(0, b->text());
         if (box->buttonRole(b) == QMessageBox::NoRole) shown.append(b->text());
@@ -127,7 +107,7 @@ class TestQtTexts : public QObject {
     (russian ? Form1->Russian1 : Form1->English1)->trigger();
     TFileDialog::SetAnswerer({});
     QStringList shownButtons, shownLabels, shownColumns;
-    const bool seen = whileShown<QFileDialog>([] { Form1->N3->trigger(); }, [&](QFileDialog* d) {
+    const bool seen = WhileShown<QFileDialog>([] { Form1->N3->trigger(); }, [&](QFileDialog* d) {
       if (auto* box = d->findChild<QDialogButtonBox*>()) shownButtons = buttonTexts(box->buttons());
       for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
         if (auto* l = d->findChild<QLabel*>(name)) shownLabels << l->text();
@@ -261,7 +241,7 @@ class TestBoxWidth : public QObject {
     bold.setBold(true);
     const int captionWidth = QFontMetrics(bold).horizontalAdvance(caption);
     int width = 0;
-    const bool seen = whileShown<QMessageBox>([&] { MessageBoxCaption(text, caption, MB_OK | MB_ICONERROR); },
+    const bool seen = WhileShown<QMessageBox>([&] { MessageBoxCaption(text, caption, MB_OK | MB_ICONERROR); },
                                               [&](QMessageBox* box) {
                                                 width = box->width();
                                                 box->button(QMessageBox::Ok)->click();
