@@ -13,6 +13,8 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 QString g_helpFile;
@@ -35,6 +37,11 @@ THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
   Contents->setObjectName(QStringLiteral("Contents"));
   Contents->setHeaderHidden(true);
   Contents->setColumnCount(1);
+  // Headings are shown whole: the column is as wide as the longest of them, and the
+  // list scrolls sideways when it is narrower than that.
+  Contents->setTextElideMode(Qt::ElideNone);
+  Contents->header()->setStretchLastSection(false);
+  Contents->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   Text = new QTextBrowser;
   Text->setObjectName(QStringLiteral("Text"));
   // Links lead only within the page; a help file opens nothing else.
@@ -49,6 +56,7 @@ THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
   split->addWidget(Text);
   split->setStretchFactor(1, 1);
   split->setSizes({240, 660});
+  Split = split;
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(split);
@@ -110,6 +118,18 @@ void THelpViewer::buildContents() {
     headings_.append(item);
   }
   Contents->expandAll();
+  fitContents();
+}
+
+void THelpViewer::fitContents() {
+  // The list takes the width of its longest heading, up to half of the window.
+  Contents->resizeColumnToContents(0);
+  const int frame = Contents->frameWidth() * 2;
+  const int scrollBar = Contents->verticalScrollBar()->sizeHint().width();
+  const int wanted = Contents->header()->sectionSize(0) + frame + scrollBar;
+  const int total = Split->width() > 0 ? Split->width() : width();
+  const int left = std::clamp(wanted, 160, std::max(160, total / 2));
+  Split->setSizes({left, std::max(0, total - left - Split->handleWidth())});
 }
 
 QStringList THelpViewer::Headings() const {

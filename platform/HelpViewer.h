@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+class QSplitter;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,9 +38,11 @@ class THelpViewer : public QWidget {
 
   QTreeWidget* Contents;
   QTextBrowser* Text;
+  QSplitter* Split;
 
  private:
   void buildContents();
+  void fitContents();
   void linkClicked(const QUrl& url);
   void showFailure(const QString& path);
 

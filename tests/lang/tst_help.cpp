@@ -6,6 +6,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <memory>
 
@@ -251,9 +252,19 @@ class TestHelpFiles : public QObject {
     const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
     if (bin.isEmpty()) QSKIP("ORV_BIN_DIR is not set");
     THelpViewer viewer;
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     viewer.OpenContents(bin + QLatin1Char('/') + name);
     QVERIFY(viewer.Loaded());
     QVERIFY(viewer.Headings().size() >= 8);
+    // The contents list shows every heading whole, without scrolling sideways.
+    QTreeWidget* list = viewer.Contents;
+    const QFontMetrics metrics(list->font());
+    for (QTreeWidgetItemIterator it(list); *it; ++it) {
+      const QRect r = list->visualItemRect(*it);
+      const int right = r.left() + metrics.horizontalAdvance((*it)->text(0));
+      QVERIFY2(right <= list->viewport()->width(), qPrintable((*it)->text(0)));
+    }
     const QString text = viewer.Text->toPlainText();
     for (const QString& m : mentions) QVERIFY2(text.contains(m), qPrintable(m));
     // Every link of the contents list leads to an anchor of the page.
