@@ -10,6 +10,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
 
@@ -22,6 +23,9 @@ QPointer<THelpViewer> g_viewer;
 
 // A help file is a short page; anything larger is not one.
 constexpr qint64 MaxHelpFileSize = 16 * 1024 * 1024;
+
+// The widest that the contents list grows to show its longest heading.
+constexpr int MaxContentsWidth = 480;
 
 // The viewer speaks the language that the program speaks when it asks for a file.
 bool g_russian = false;
@@ -122,14 +126,25 @@ void THelpViewer::buildContents() {
 }
 
 void THelpViewer::fitContents() {
-  // The list takes the width of its longest heading, up to half of the window.
-  Contents->resizeColumnToContents(0);
+  // The list is at least as wide as its longest heading (up to a limit; beyond it
+  // the list scrolls sideways), so that the splitter never cuts a heading.
+  Contents->ensurePolished();
+  const QFontMetrics metrics(Contents->font());
+  const int textMargin = 2 * (Contents->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Contents) + 1);
+  int longest = 0;
+  for (const QTreeWidgetItem* item : headings_) {
+    int depth = 1;  // the root decoration
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    longest = std::max(longest, depth * Contents->indentation() + metrics.horizontalAdvance(item->text(0)) + textMargin);
+  }
   const int frame = Contents->frameWidth() * 2;
   const int scrollBar = Contents->verticalScrollBar()->sizeHint().width();
-  const int wanted = Contents->header()->sectionSize(0) + frame + scrollBar;
-  const int total = Split->width() > 0 ? Split->width() : width();
-  const int left = std::clamp(wanted, 160, std::max(160, total / 2));
-  Split->setSizes({left, std::max(0, total - left - Split->handleWidth())});
+  const int wanted = std::min(longest + frame + scrollBar + 4, MaxContentsWidth);
+  Contents->setMinimumWidth(std::max(wanted, 160));
+  const QList<int> sizes = Split->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total > 0 && sizes.value(0) < Contents->minimumWidth())
+    Split->setSizes({Contents->minimumWidth(), std::max(0, total - Contents->minimumWidth())});
 }
 
 QStringList THelpViewer::Headings() const {
