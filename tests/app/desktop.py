@@ -15,98 +15,39 @@ Exit code 0 when every check held, 1 on a failure, 77 when it cannot run here.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+import types
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from hosts import Fail, STEP, run, wait_until  # noqa: E402
+from hosts import Fail, Host, STEP, run, wait_until  # noqa: E402
 from orvrecord import BLUE, RED, Game  # noqa: E402
 
 SKIP = 77
-SCREEN = (1280, 1024)
+SCREEN = (1280, 1024)  # the screen of a host's display
 
 
-class Desktop:
-    """One X display with a window manager, and the program in a folder of its own."""
+class Desktop(Host):
+    """One display with a window manager and the program in a folder of its own: a
+    host of the network tests, on this machine's own network."""
 
     def __init__(self, binary):
-        self.dir = tempfile.mkdtemp(prefix="orvdesk-")
-        self.program_dir = os.path.join(self.dir, "program")
-        self.runtime = os.path.join(self.dir, "run")
-        os.makedirs(self.program_dir)
-        os.makedirs(self.runtime, mode=0o700)
-        shutil.copy2(binary, os.path.join(self.program_dir, "orvandel"))
-        self.procs = []
-        self.program = None
-        self.main_window = None
-        self.display = None
+        super().__init__(types.SimpleNamespace(dir=tempfile.mkdtemp(prefix="orvdesk-"), binary=binary), "desk", None)
         self.locked = []
 
-    # ---- the display ----
-
-    def start(self):
-        r, w = os.pipe()
-        xvfb = self.spawn(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", "%dx%dx24" % SCREEN],
-                          "xvfb.log", pass_fds=(w,))
-        os.close(w)
-        number = b""
-        end = time.monotonic() + STEP
-        os.set_blocking(r, False)
-        while not number.endswith(b"\n"):
-            if time.monotonic() > end or xvfb.poll() is not None:
-                os.close(r)
-                raise Fail("Xvfb did not start")
-            try:
-                chunk = os.read(r, 16)
-            except BlockingIOError:
-                time.sleep(0.05)
-                continue
-            if not chunk:
-                break
-            number += chunk
-        os.close(r)
-        self.display = ":" + number.decode().strip()
-        self.spawn(["openbox", "--sm-disable"], "openbox.log")
-        wait_until("the window manager", lambda: self.xdo(["get_num_desktops"], check=False).stdout.strip()
-                   not in ("", "0"))
-
-    def env(self):
-        return {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "DISPLAY": self.display or "",
-            "HOME": self.dir,
-            "XDG_RUNTIME_DIR": self.runtime,
-            "LANG": "C.UTF-8",
-            "QT_QPA_PLATFORM": "xcb",
-            "QT_ACCESSIBILITY": "0",
-            "NO_AT_BRIDGE": "1",
-            "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "no-system-bus"),
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "no-session-bus"),
-            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=0",
-        }
-
-    def spawn(self, args, log, **kw):
-        f = open(os.path.join(self.dir, log), "ab")
-        p = subprocess.Popen(["env", "-i"] + ["%s=%s" % kv for kv in self.env().items() if kv[1]] + args,
-                             stdout=f, stderr=subprocess.STDOUT, start_new_session=True, **kw)
-        f.close()
-        self.procs.append(p)
-        return p
-
-    def xdo(self, args, check=True):
-        return run(["env", "DISPLAY=" + self.display, "xdotool"] + args, check=check)
-
-    def windows(self, name):
-        p = self.xdo(["search", "--onlyvisible", "--name", name], check=False)
-        return p.stdout.split() if p.returncode == 0 else []
+    def in_ns(self, args):
+        return args
 
     def xwininfo(self, args):
         return run(["env", "DISPLAY=" + self.display, "xwininfo"] + args).stdout
+
+    def geometry(self, window):
+        info = dict(l.strip().split(":", 1) for l in self.xwininfo(["-id", window]).splitlines() if ":" in l)
+        return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def frame(self, window):
         """The window's place with the window manager's frame: x, y, width, height."""
@@ -118,43 +59,12 @@ class Desktop:
         top, parent = window, parent_of(window)
         while parent != root:
             top, parent = parent, parent_of(parent)
-        info = dict(l.strip().split(":", 1) for l in self.xwininfo(["-id", top]).splitlines() if ":" in l)
-        return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        return self.geometry(top)
 
-    def client(self, window):
-        """The window's client area: x, y, width, height."""
-        info = dict(l.strip().split(":", 1) for l in self.xwininfo(["-id", window]).splitlines() if ":" in l)
-        return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-    def focus(self, window):
-        self.xdo(["windowactivate", "--sync", window], check=False)
-        self.xdo(["windowfocus", "--sync", window], check=False)
-
-    def key(self, *keys):
-        self.xdo(["key", "--delay", "120"] + list(keys))
-
-    # ---- the program ----
-
-    def default_game(self):
-        return os.path.join(self.program_dir, "DEFAULT.ORV")
-
-    def start_program(self, args=(), expect_box=False):
-        self.program = self.spawn([os.path.join(self.program_dir, "orvandel")] + list(args), "program.log",
-                                  cwd=self.program_dir)
-        if expect_box:
-            return wait_until("the start-up error box", lambda: self.windows("^Orvandel$"), timeout=60)[0]
-        ids = wait_until("the main window", lambda: self.windows("^Orvandel"), timeout=60)
-        self.main_window = ids[0]
-        wait_until("the focus on the main window",
-                   lambda: self.xdo(["getwindowfocus"], check=False).stdout.strip() == self.main_window)
-        time.sleep(0.3)
-        return self.main_window
-
-    def running(self):
-        return self.program is not None and self.program.poll() is None
-
-    def boxes(self):
-        return [w for w in self.windows("^Orvandel$") if w != self.main_window] if self.running() else []
+    def start_with_box(self):
+        """Starts the program when a box is to come before the main window; returns the box."""
+        self.program = self.spawn([os.path.join(self.program_dir, "orvandel")], "program.log", cwd=self.program_dir)
+        return wait_until("the start-up error box", lambda: self.windows("^Orvandel$"), timeout=60)[0]
 
     def ended(self):
         try:
@@ -164,11 +74,7 @@ class Desktop:
         self.program = None
         if rc != 0:
             raise Fail("the program ended with code %d" % rc)
-        with open(os.path.join(self.dir, "program.log"), "rb") as f:
-            log = f.read().decode("utf-8", "replace")
-        for mark in ("ERROR: AddressSanitizer", "runtime error:"):
-            if mark in log:
-                raise Fail("the program reports: " + log[log.find(mark):][:400])
+        self.check_log()
 
     def unwritable(self, path):
         """Keeps everyone, root included, from writing the file; False where that cannot be done."""
@@ -183,22 +89,11 @@ class Desktop:
             run(["env", "DISPLAY=" + self.display, "import", "-window", "root", path], check=False)
             print("screen: " + path)
 
-    def stop(self):
+    def remove(self):
         for path in self.locked:
             subprocess.run(["chattr", "-i", path], capture_output=True)
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                try:
-                    os.killpg(p.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-        for p in reversed(self.procs):
-            try:
-                p.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-                p.wait(timeout=5)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.stop()
+        shutil.rmtree(self.lab.dir, ignore_errors=True)
 
 
 def centred(d, window, what, client_will_do=False):
@@ -207,7 +102,7 @@ def centred(d, window, what, client_will_do=False):
     stand with its client area centred instead, when client_will_do is set."""
     places = [d.frame(window)]
     if client_will_do:
-        places.append(d.client(window))
+        places.append(d.geometry(window))
     for x, y, w, h in places:
         if abs(x - (SCREEN[0] - w) // 2) <= 1 and abs(y - (SCREEN[1] - h) // 2) <= 1:
             return x, y
@@ -242,7 +137,7 @@ def dialogs_centred(d):
 def startup_box_centred(d):
     with open(d.default_game(), "wb") as f:
         f.write(b"\0" * 100)  # not a whole record
-    box = d.start_program(expect_box=True)
+    box = d.start_with_box()
     time.sleep(0.3)
     centred(d, box, "the start-up error box", client_will_do=True)
     d.focus(box)
@@ -270,26 +165,20 @@ def read_only_game_and_close(d):
         raise Fail("the read-only saved game is not the game shown")
 
     # Closing: the save question of the game's own file (No), then the question of
-    # the default game; No keeps the window.
-    d.focus(d.main_window)
-    d.key("F10")
-    for answer in ("n", "Return"):
-        box = wait_until("a question", d.boxes)[0]
-        d.focus(box)
-        d.key(answer)
-        wait_until("the question to close", lambda: box not in d.boxes())
-    time.sleep(0.3)
-    if not d.running() or not d.windows("^Orvandel - kept.ORV$"):
-        raise Fail("No to the closing question did not keep the window")
-    # Again, and Yes.
-    d.focus(d.main_window)
-    d.key("F10")
-    for answer in ("n", "y"):
-        box = wait_until("a question", d.boxes)[0]
-        d.focus(box)
-        d.key(answer)
-        if answer == "n":
-            wait_until("the question to close", lambda: box not in d.boxes())
+    # the default game. No keeps the window; the next close asks again, and Yes ends.
+    for last in ("Return", "y"):
+        d.focus(d.main_window)
+        d.key("F10")
+        for answer in ("n", last):
+            box = wait_until("a question", d.boxes)[0]
+            d.focus(box)
+            d.key(answer)
+            if answer != "y":
+                wait_until("the question to close", lambda: box not in d.boxes())
+        if last == "Return":
+            time.sleep(0.3)
+            if not d.running() or not d.windows("^Orvandel - kept.ORV$"):
+                raise Fail("No to the closing question did not keep the window")
     d.ended()
     if open(d.default_game(), "rb").read() != before:
         raise Fail("the default game changed")
@@ -310,14 +199,14 @@ def main():
     for check in (dialogs_centred, startup_box_centred, read_only_game_and_close):
         d = Desktop(binary)
         try:
-            d.start()
+            d.start_display()
             done.append(check(d))
         except Fail as e:
             d.screenshot(check.__name__)
             print("FAILED %s: %s (after %.1f s)" % (check.__name__, e, time.monotonic() - started))
             return 1
         finally:
-            d.stop()
+            d.remove()
     print("passed: %s; %.1f s in all" % ("; ".join(done), time.monotonic() - started))
     return 0
 
