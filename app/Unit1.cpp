@@ -7,9 +7,11 @@
 
 #include "game/GameRecord.h"
 #include "game/Rules.h"
+#include "lang/Texts.h"
 #include "net/Transport.h"
 #include "platform/Application.h"
 #include "platform/Guard.h"
+#include "platform/MessageBox.h"
 #include "res/ResAnchor.h"
 #include "setup/Unit2.h"
 
@@ -47,6 +49,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   text.setPixelSize(17);
   Panel11->setFont(text);
   Application::SetMainWindow(this);
+  SetErrorTextTranslator(ErrorTextShown);
   setWindowIcon(ProgramIcon());
 
   const QString filter = QStringLiteral("Files of Orvandel (*.orv)|*.ORV");

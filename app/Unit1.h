@@ -65,6 +65,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void N4Click();
   void N5Click();
   void FormCloseQuery(bool& CanClose);
+  // The question of a close whose default game could not be written: true when the
+  // player closes all the same.
+  bool CloseWithoutDefaultGame(const QString& error, const QString& path);
   // The start-up loads of the first show: the file named on the command line, else
   // the default file. True when one of them installed a game.
   bool LoadStartupGame();

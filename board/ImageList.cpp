@@ -206,8 +206,18 @@ class Artist {
     p_.setPen(Qt::NoPen);
   }
 
+  // Draws a picture of 13 x 13 pixels given pixel by pixel: one letter a pixel,
+  // each letter a colour of the palette. At 13 pixels shapes scaled down from the
+  // 25-pixel pictures blur into spots; these keep their outline.
+  template <class Palette>
+  void pixels(const char* const (&rows)[13], Palette colour) {
+    for (int y = 0; y < 13; ++y)
+      for (int x = 0; x < 13; ++x) fill(QRect(x, y, 1, 1), colour(rows[y][x]));
+  }
+
   // A light-grey-framed shield bearing a black and white sword laid diagonally.
   void blueEmblem(const Realm& k) {
+    if (s_ == 13) return smallBlueEmblem(k);
     const double u = s_ / 25.0;
     shieldFrame();
     p_.setBrush(k.groundDark);
@@ -237,6 +247,37 @@ class Artist {
     p_.setRenderHint(QPainter::Antialiasing, false);
   }
 
+  // The sword at 13 pixels: a white blade with its shaded edge from the point at the
+  // upper right, a black cross-guard across it, the grip and the pommel.
+  void smallBlueEmblem(const Realm& k) {
+    static const char* const rows[13] = {
+        "BBBBBBBBBBBBB",
+        "BBGGGGGGGGGBB",
+        "BBGFFFFFFWGBB",
+        "BBGFFFFFWwGBB",
+        "BBGFFFFWwFGBB",
+        "BBGFKFWwFFGBB",
+        "BBGFFKwFFFSBB",
+        "BBGFKFKFFFSBB",
+        "BBGKFFFFFFSBB",
+        "BBBGFFFFFSBBB",
+        "BBBBGFFFSBBBB",
+        "BBBBBGGSBBBBB",
+        "BBBBBBSBBBBBB",
+    };
+    pixels(rows, [&](char c) {
+      switch (c) {
+        case 'G': return FrameGrey;
+        case 'S': return FrameShade;
+        case 'F': return k.ground;  // lighter than at 25 pixels, so that the black hilt shows
+        case 'W': return QColor(Qt::white);
+        case 'w': return SwordEdge;
+        case 'K': return Black;
+        default: return k.ground;
+      }
+    });
+  }
+
   // A light-grey-framed shield bearing a yellow disc above a black base.
   void redEmblem(const Realm& k) {
     const double u = s_ / 25.0;
@@ -259,6 +300,7 @@ class Artist {
   // A lone land: a small fortress on green ground, its centre in the realm's colour
   // inside an olive crenellated rampart with a bastion at each corner.
   void fortress(const Realm& k) {
+    if (s_ == 13) return smallFortress(k);
     fill(QRect(0, 0, s_, s_), Grass);
     const int m = large_ ? 3 : 1;        // grass around the rampart
     const int w = large_ ? 4 : 2;        // thickness of the rampart
@@ -294,6 +336,38 @@ class Artist {
         fill(r.adjusted(1, 1, -1, -1), large_ ? OliveLight : Olive);
         if (large_) fill(r.adjusted(2, 2, -2, -2), Olive);
       }
+  }
+
+  // The fortress at 13 pixels: an olive rampart in a dark outline, its merlons lit
+  // along the top and the left and shaded along the bottom and the right, a
+  // bastion at each corner, the courtyard in the realm's colour.
+  void smallFortress(const Realm& k) {
+    static const char* const rows[13] = {
+        "DDDgggggggDDD",
+        "DLDDDDDDDDDLD",
+        "DDDLoLoLoLDDD",
+        "gDLooooooooDg",
+        "gDoodddddoDDg",
+        "gDLodRRRRooDg",
+        "gDoodRrRRoDDg",
+        "gDLodRRRRooDg",
+        "gDoodRRRRoDDg",
+        "gDLooooooooDg",
+        "DDDoDoDoDoDDD",
+        "DLDDDDDDDDDLD",
+        "DDDgggggggDDD",
+    };
+    pixels(rows, [&](char c) {
+      switch (c) {
+        case 'D': return OliveDark;
+        case 'o': return Olive;
+        case 'L': return OliveLight;
+        case 'R': return k.ground;
+        case 'r': return k.groundLight;
+        case 'd': return k.groundDark;
+        default: return Grass;
+      }
+    });
   }
 
   QPainter& p_;

@@ -14,6 +14,7 @@ inline const QColor OliveDark(80, 80, 0);
 inline const QColor FrameGrey(208, 208, 208);
 inline const QColor FrameShade(140, 140, 140);
 inline const QColor Gold(255, 214, 0);
+inline const QColor SwordEdge(176, 176, 184);
 
 // The colours of one realm.
 struct Realm {

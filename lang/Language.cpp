@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "board/BoardView.h"
 #include "game/GameRecord.h"
+#include "lang/Texts.h"
 #include "lang/Unit3.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -30,6 +31,8 @@ void TForm1::setlng() {
   // The application title first: the captions below begin with it.
   Application::SetTitle(pick("Орвандель", "Orvandel"));
   const QString title = Application::Title();
+  // Qt's own texts follow: the buttons of the boxes, the file dialogs, the edit menus.
+  UseQtTexts(russian());
 
   // The main menu. The language menu, the separators and the other shortcuts are
   // the same in both languages. The help of the current language is the contents
@@ -135,6 +138,11 @@ void TForm1::English1Click() {
 
 void TForm1::Language1Click() {
   // Any flag other than 0 reads as Russian everywhere, so the mark follows suit.
-  Russian1->setChecked(GameRecord.RussianUI != 0);
-  English1->setChecked(GameRecord.RussianUI == 0);
+  // Only the chosen language's item is checkable: a style draws an empty box beside
+  // an unchecked checkable item, and the other language gets nothing.
+  const bool ru = GameRecord.RussianUI != 0;
+  Russian1->setCheckable(ru);
+  Russian1->setChecked(ru);
+  English1->setCheckable(!ru);
+  English1->setChecked(!ru);
 }

@@ -47,6 +47,9 @@ bool isComputer(const QString& text) {
 
 TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   setupUi(this);
+  // A fixed dialog frame with a close box only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   // The layout's two lines, broken by a carriage return and a line feed.
   Label1->setText(QStringLiteral("Введите имя удаленного\r\nкомпьютера или его IP:"));
   // What is typed is what is used: no completion from the list.

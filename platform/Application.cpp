@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -50,10 +51,19 @@ void CentreOnScreen(QWidget* dialog) {
   const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
   const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  QRect r(QPoint(), dialog->size());
-  r.moveCenter(screen->availableGeometry().center());
-  dialog->move(r.topLeft());
-  dialog->setAttribute(Qt::WA_Moved, false);
+  // The window manager's frame around the dialog: as last seen on the dialog, else
+  // as it stands around the owner (a frame is known only once a window has been
+  // shown). The frame, not the client area alone, is what stands centred.
+  QMargins frame;
+  if (const QWindow* w = dialog->windowHandle(); w && !w->frameMargins().isNull())
+    frame = w->frameMargins();
+  else if (const QWindow* o = owner->windowHandle())
+    frame = o->frameMargins();
+  QRect outer(QPoint(), dialog->size().grownBy(frame));
+  outer.moveCenter(screen->availableGeometry().center());
+  // The client area's place, which does not depend on whether the frame is known
+  // yet to Qt: the same at every showing.
+  dialog->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), dialog->size()));
 }
 
 void Minimize() {

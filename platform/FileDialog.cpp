@@ -1,5 +1,6 @@
 #include "platform/FileDialog.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
 
@@ -23,27 +24,30 @@ bool TFileDialog::Execute(QWidget* owner) {
     if (!chosen.isEmpty() && QFileInfo(chosen).isRelative() && !InitialDir.isEmpty())
       chosen = QDir(InitialDir).filePath(chosen);
   } else {
-    // "Description|*.EXT" becomes "Description (*.EXT *.ext)" for Qt: the pattern
-    // then matches either case of the extension on a case-sensitive file system.
-    QString qtFilter;
+    // "Description|*.EXT": the dialog shows the description exactly as it stands,
+    // and lists the files that match the pattern in either case of its letters.
     const int bar = Filter.indexOf(QLatin1Char('|'));
-    if (bar > 0) {
-      const QString desc = Filter.left(bar);
-      const QString pattern = Filter.mid(bar + 1);
-      QString d = desc;
-      const int paren = d.indexOf(QLatin1Char('('));
-      if (paren > 0) d = d.left(paren).trimmed();
-      qtFilter = QStringLiteral("%1 (%2 %3)").arg(d, pattern, pattern.toLower());
-    }
+    const QString description = bar > 0 ? Filter.left(bar) : QString();
+    const QString pattern = bar > 0 ? Filter.mid(bar + 1) : QString();
     QFileDialog dlg(owner);
     dlg.setAcceptMode(kind_ == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(kind_ == Save ? QFileDialog::AnyFile : QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!qtFilter.isEmpty()) dlg.setNameFilter(qtFilter);
+    if (!description.isEmpty()) {
+      // The pattern goes in brackets after the description, which then shows alone.
+      dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+      dlg.setNameFilter(QStringLiteral("%1 (%2)").arg(description, pattern));
+      dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+    }
     if (!DefaultExt.isEmpty()) dlg.setDefaultSuffix(DefaultExt);
-    if (!InitialDir.isEmpty()) dlg.setDirectory(InitialDir);
-    if (!FileName.isEmpty()) dlg.selectFile(QFileInfo(FileName).fileName());
+    // A name chosen before, with its folder, opens in that folder; a bare name, or
+    // one whose folder is gone, in the shared start folder.
+    const QFileInfo last(FileName);
+    const bool lastHasFolder = !FileName.isEmpty() && last.isAbsolute() && last.dir().exists();
+    const QString folder = lastHasFolder ? last.absolutePath() : InitialDir;
+    if (!folder.isEmpty()) dlg.setDirectory(folder);
+    if (!FileName.isEmpty()) dlg.selectFile(last.fileName());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
     chosen = dlg.selectedFiles().first();
   }

@@ -188,7 +188,9 @@ void TGameFile::Assign(const QString& path) {
 void TGameFile::Reset() {
   CloseQuietly();
   refuseUnlessPlainFile(path_);
-  const int fd = openRetry(path_.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Reading needs no right to write: a game on a read-only medium, or another
+  // user's file that this user may read, opens.
+  const int fd = openRetry(path_.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) failErrno(errno, path_);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

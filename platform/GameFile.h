@@ -25,15 +25,16 @@ QString InOutErrorText(int code);
 // a saved game is loaded and saved: bind, open, one record, close. Every failing
 // step throws EInOutError with the runtime's code and text.
 //
-// Reading opens an existing file for reading and writing (so a file the user may
-// not write cannot be loaded). Writing never destroys the file that was there: an
-// existing target is opened for writing (never truncated), a missing one is not
-// created, the record goes to a temporary file beside it (".<name>.XXXXXX", locked
-// while in use), and the close flushes that file to the disk and renames it over
-// the target, so the target's name shows nothing but a whole record. A write that
-// fails, or a close after a failed write, drops the temporary file and leaves the
-// target as it was. A rewrite first removes the temporary files that saves killed
-// half-way left in the folder: this user's, unlocked, at most one record long.
+// Reading opens an existing file for reading only, so a file that the user may
+// read but not write (a read-only medium, another user's file) loads. Writing never
+// destroys the file that was there: an existing target is opened for writing
+// (never truncated), a missing one is not created, the record goes to a temporary
+// file beside it (".<name>.XXXXXX", locked while in use), and the close flushes
+// that file to the disk and renames it over the target, so the target's name shows
+// nothing but a whole record. A write that fails, or a close after a failed write,
+// drops the temporary file and leaves the target as it was. A rewrite first removes
+// the temporary files that saves killed half-way left in the folder: this user's,
+// unlocked, at most one record long.
 class TGameFile {
  public:
   TGameFile() = default;
@@ -43,7 +44,7 @@ class TGameFile {
 
   // Binds the file to a path; closes quietly what was open.
   void Assign(const QString& path);
-  // Opens the existing file for reading (and writing).
+  // Opens the existing file for reading.
   void Reset();
   // Opens the file for a new content.
   void Rewrite();

@@ -2,7 +2,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -11,8 +10,11 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,10 +24,13 @@ QPointer<THelpViewer> g_viewer;
 // A help file is a short page; anything larger is not one.
 constexpr qint64 MaxHelpFileSize = 16 * 1024 * 1024;
 
-// The viewer speaks the language of the desktop, not the program's.
-bool russianDesktop() { return QLocale::system().language() == QLocale::Russian; }
+// The widest that the contents list grows to show its longest heading.
+constexpr int MaxContentsWidth = 480;
 
-QString viewerName() { return russianDesktop() ? QString::fromUtf8("Справка") : QStringLiteral("Help"); }
+// The viewer speaks the language that the program speaks when it asks for a file.
+bool g_russian = false;
+
+QString viewerName() { return g_russian ? QString::fromUtf8("Справка") : QStringLiteral("Help"); }
 
 }  // namespace
 
@@ -36,6 +41,11 @@ THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
   Contents->setObjectName(QStringLiteral("Contents"));
   Contents->setHeaderHidden(true);
   Contents->setColumnCount(1);
+  // Headings are shown whole: the column is as wide as the longest of them, and the
+  // list scrolls sideways when it is narrower than that.
+  Contents->setTextElideMode(Qt::ElideNone);
+  Contents->header()->setStretchLastSection(false);
+  Contents->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   Text = new QTextBrowser;
   Text->setObjectName(QStringLiteral("Text"));
   // Links lead only within the page; a help file opens nothing else.
@@ -50,6 +60,7 @@ THelpViewer::THelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
   split->addWidget(Text);
   split->setStretchFactor(1, 1);
   split->setSizes({240, 660});
+  Split = split;
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(split);
@@ -86,7 +97,7 @@ void THelpViewer::OpenContents(const QString& path) {
 }
 
 void THelpViewer::showFailure(const QString& path) {
-  message_ = russianDesktop() ? QString::fromUtf8("Не удаётся открыть файл справки %1.").arg(path)
+  message_ = g_russian ? QString::fromUtf8("Не удаётся открыть файл справки %1.").arg(path)
                               : QStringLiteral("Cannot open the help file %1.").arg(path);
   Text->setPlainText(message_);
   setWindowTitle(viewerName());
@@ -111,6 +122,29 @@ void THelpViewer::buildContents() {
     headings_.append(item);
   }
   Contents->expandAll();
+  fitContents();
+}
+
+void THelpViewer::fitContents() {
+  // The list is at least as wide as its longest heading (up to a limit; beyond it
+  // the list scrolls sideways), so that the splitter never cuts a heading.
+  Contents->ensurePolished();
+  const QFontMetrics metrics(Contents->font());
+  const int textMargin = 2 * (Contents->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Contents) + 1);
+  int longest = 0;
+  for (const QTreeWidgetItem* item : headings_) {
+    int depth = 1;  // the root decoration
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    longest = std::max(longest, depth * Contents->indentation() + metrics.horizontalAdvance(item->text(0)) + textMargin);
+  }
+  const int frame = Contents->frameWidth() * 2;
+  const int scrollBar = Contents->verticalScrollBar()->sizeHint().width();
+  const int wanted = std::min(longest + frame + scrollBar + 4, MaxContentsWidth);
+  Contents->setMinimumWidth(std::max(wanted, 160));
+  const QList<int> sizes = Split->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total > 0 && sizes.value(0) < Contents->minimumWidth())
+    Split->setSizes({Contents->minimumWidth(), std::max(0, total - Contents->minimumWidth())});
 }
 
 QStringList THelpViewer::Headings() const {
@@ -136,6 +170,7 @@ void THelpViewer::linkClicked(const QUrl& url) {
 namespace HelpViewer {
 
 QString HelpFile() { return g_helpFile; }
+void SetRussianTexts(bool russian) { g_russian = russian; }
 void SetHelpFile(const QString& path) { g_helpFile = path; }
 
 bool HelpCommand(QWidget* owner, unsigned command, unsigned long) {

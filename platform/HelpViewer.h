@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+class QSplitter;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,9 +38,11 @@ class THelpViewer : public QWidget {
 
   QTreeWidget* Contents;
   QTextBrowser* Text;
+  QSplitter* Split;
 
  private:
   void buildContents();
+  void fitContents();
   void linkClicked(const QUrl& url);
   void showFailure(const QString& path);
 
@@ -54,6 +57,10 @@ namespace HelpViewer {
 // The application's help file: set before a help command, kept until replaced.
 QString HelpFile();
 void SetHelpFile(const QString& path);
+
+// The language of the viewer's own texts (its caption, its messages) from the next
+// help command on: Russian or English.
+void SetRussianTexts(bool russian);
 
 // The application's help command: asks the viewer to carry out command, with data,
 // for the application's help file, with owner as the owning window. HELP_FINDER

@@ -9,9 +9,12 @@
 enum : unsigned {
   MB_OK = 0x00,
   MB_YESNOCANCEL = 0x03,
+  MB_YESNO = 0x04,
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
+  MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  MB_DEFBUTTON2 = 0x100,  // the second button is the default
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -22,6 +25,11 @@ int MessageBoxCaption(const QString& text, const QString& caption, unsigned flag
 
 // The standard error box: text + ".", application title, error icon, OK.
 void ShowErrorBox(const QString& text);
+// The error box shows the program's own texts in the language of the moment: the
+// window code installs what turns an error's text into the one shown. Texts it
+// does not know pass unchanged.
+using ErrorTextTranslator = std::function<QString(const QString& text)>;
+void SetErrorTextTranslator(ErrorTextTranslator translator);
 
 // Tests replace the boxes by an answerer that sees every box and returns the button
 // pressed. An empty function brings the real boxes back.

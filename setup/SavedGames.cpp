@@ -134,8 +134,25 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   if (NetActive != 0) disconn();
   const QString path = DefaultGamePath();
   QDir().mkpath(folderOf(path));
-  WriteGameFile(path);
+  try {
+    WriteGameFile(path);
+  } catch (const Exception& e) {
+    // The default game cannot be kept: the player decides whether to close all the
+    // same, so that no file the program cannot write ever keeps it from ending.
+    CanClose = CloseWithoutDefaultGame(e.Message, path);
+    return;
+  }
   CanClose = true;
+}
+
+bool TForm1::CloseWithoutDefaultGame(const QString& error, const QString& path) {
+  const bool ru = GameRecord.RussianUI != 0;
+  const QString where = QFileInfo(path).absoluteFilePath();
+  const QString text = error + QStringLiteral(".\n\n") +
+                       (ru ? QStringLiteral("Не удалось сохранить игру в %1.\nВсё равно закрыть?")
+                           : QStringLiteral("The game could not be kept in %1.\nClose anyway?"))
+                           .arg(where);
+  return MessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 bool TForm1::LoadStartupGame() {

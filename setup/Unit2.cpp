@@ -87,7 +87,9 @@ std::string NameBytes(const QString& text) {
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  // A fixed dialog frame with a close box only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(481, 381);
   QFont f = font();
   f.setPixelSize(13);

@@ -2,6 +2,7 @@
 
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <set>
 
 #include "BoardFixtures.h"
@@ -181,6 +182,62 @@ class TestPictures : public QObject {
       QCOMPARE(hue(img.pixel(mid, mid)), index == 15 ? BlueGround : RedGround);
       QVERIFY(countHue(img, Olive) > size);
     }
+  }
+
+  // The fortress's rampart is crenellated at both sizes: along each of its four
+  // sides, between the corner bastions, one line of the rampart changes shade from
+  // merlon to merlon.
+  void crenellatedRampart_data() { looks_data(); }
+  void crenellatedRampart() {
+    QFETCH(int, size);
+    for (int index : {15, 31}) {
+      const QImage img = image(size, index);
+      // The most changes of colour along a line parallel to a side, near it.
+      auto merlons = [&](bool horizontal, bool far) {
+        int most = 0;
+        for (int d = 1; d <= size / 4; ++d) {
+          const int line = far ? size - 1 - d : d;
+          int changes = 0;
+          for (int a = size / 4; a < size - 1 - size / 4; ++a) {
+            const QRgb p = horizontal ? img.pixel(a, line) : img.pixel(line, a);
+            const QRgb q = horizontal ? img.pixel(a + 1, line) : img.pixel(line, a + 1);
+            changes += p != q;
+          }
+          most = std::max(most, changes);
+        }
+        return most;
+      };
+      const QString which = QStringLiteral("picture %1 at %2 pixels").arg(index).arg(size);
+      QVERIFY2(merlons(true, false) >= 3, qPrintable(which + ", top"));
+      QVERIFY2(merlons(true, true) >= 3, qPrintable(which + ", bottom"));
+      QVERIFY2(merlons(false, false) >= 3, qPrintable(which + ", left"));
+      QVERIFY2(merlons(false, true) >= 3, qPrintable(which + ", right"));
+    }
+  }
+
+  // The blue emblem's sword reads as a sword at 13 pixels too: a white blade of
+  // several pixels laid from the upper right to the lower left, and beyond its lower
+  // end a black hilt (cross-guard, grip, pommel).
+  void swordAtSmallSize_data() { looks_data(); }
+  void swordAtSmallSize() {
+    QFETCH(int, size);
+    const QImage img = image(size, 0);
+    int longest = 0, endX = 0, endY = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        int n = 0;
+        while (x - n >= 0 && y + n < size && hue(img.pixel(x - n, y + n)) == White) ++n;
+        if (n > longest) {
+          longest = n;
+          endX = x - n + 1;
+          endY = y + n - 1;
+        }
+      }
+    QVERIFY2(longest >= 4, qPrintable(QStringLiteral("a blade of %1 pixels").arg(longest)));
+    int hilt = 0;
+    for (int y = endY; y < size; ++y)
+      for (int x = 0; x <= endX; ++x) hilt += hue(img.pixel(x, y)) == Black;
+    QVERIFY2(hilt >= 4, qPrintable(QStringLiteral("a hilt of %1 pixels").arg(hilt)));
   }
 
   // The red realm's stone is lighter than the blue realm's.

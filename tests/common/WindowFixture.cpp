@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "lang/Texts.h"
 #include "lang/Unit3.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -66,6 +67,7 @@ WindowFixture::~WindowFixture() {
   TFileDialog::SetAnswerer({});
   Application::SetProgramFolder(QString());
   Application::SetArguments({});
+  UseQtTexts(false);
 }
 
 QString WindowFixture::programFolder() const { return dir_->path() + QLatin1Char('/'); }

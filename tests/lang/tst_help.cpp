@@ -6,12 +6,16 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "WindowFixture.h"
 #include "app/Unit1.h"
 #include "common/TestMain.h"
+#include "game/GameRecord.h"
 #include "lang/Help.h"
 #include "platform/Application.h"
 #include "platform/HelpViewer.h"
@@ -112,6 +116,27 @@ class TestHelpCommands : public QObject {
     Form1->N12->trigger();
     QVERIFY(v->Loaded());
     QVERIFY(v->Message().isEmpty());
+  }
+
+  // The viewer's own texts are in the language of the game, whichever file it opens.
+  void viewerSpeaksTheGamesLanguage_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << false << "Help" << "Cannot open the help file %1.";
+    QTest::newRow("Russian") << true << "Справка" << "Не удаётся открыть файл справки %1.";
+  }
+  void viewerSpeaksTheGamesLanguage() {
+    QFETCH(bool, russian);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    (russian ? Form1->Russian1 : Form1->English1)->trigger();
+    for (QAction* item : {Form1->N12, Form1->HelpEnglish1}) {
+      item->trigger();
+      THelpViewer* v = HelpViewer::Window();
+      QCOMPARE(v->windowTitle(), caption);
+      QCOMPARE(v->Message(), message.arg(v->FileName()));
+    }
   }
 };
 ORV_TEST(TestHelpCommands)
@@ -231,10 +256,22 @@ class TestHelpFiles : public QObject {
     QFETCH(QStringList, mentions);
     const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
     if (bin.isEmpty()) QSKIP("ORV_BIN_DIR is not set");
-    THelpViewer viewer;
-    viewer.OpenContents(bin + QLatin1Char('/') + name);
+    // As the help command opens it: the file first, then the window.
+    HelpViewer::SetHelpFile(bin + QLatin1Char('/') + name);
+    QVERIFY(HelpViewer::HelpCommand(nullptr, HELP_FINDER, 0));
+    THelpViewer& viewer = *HelpViewer::Window();
+    const std::unique_ptr<THelpViewer> owned(&viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QVERIFY(viewer.Loaded());
     QVERIFY(viewer.Headings().size() >= 8);
+    // The contents list shows every heading whole, without scrolling sideways.
+    QTreeWidget* list = viewer.Contents;
+    const QFontMetrics metrics(list->font());
+    for (QTreeWidgetItemIterator it(list); *it; ++it) {
+      const QRect r = list->visualItemRect(*it);
+      const int right = r.left() + metrics.horizontalAdvance((*it)->text(0));
+      QVERIFY2(right <= list->viewport()->width(), qPrintable((*it)->text(0)));
+    }
     const QString text = viewer.Text->toPlainText();
     for (const QString& m : mentions) QVERIFY2(text.contains(m), qPrintable(m));
     // Every link of the contents list leads to an anchor of the page.
@@ -249,6 +286,159 @@ class TestHelpFiles : public QObject {
   }
 };
 ORV_TEST(TestHelpFiles)
+
+// The pictures of the capture rules in both help files: each shows a position, the
+// land about to be claimed (☆), and after the move the land claimed (★) and the
+// lands captured (✓). The program's own rules must give every picture after a move
+// from the one before it, and both files show the same pictures.
+namespace {
+
+struct Picture {
+  int cols = 0, rows = 0;
+  std::vector<std::uint8_t> codes;  // row by row, from the top left
+  std::vector<QString> marks;       // "", "claim", "claimed", "captured"
+  int find(const QString& mark) const {
+    int at = -1;
+    for (int i = 0; i < int(marks.size()); ++i)
+      if (marks[i] == mark) {
+        if (at >= 0) return -2;  // more than one
+        at = i;
+      }
+    return at;
+  }
+};
+
+// The figures of a help file, each a row of pictures.
+std::vector<std::vector<Picture>> figures(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString html = QString::fromUtf8(f.readAll());
+  static const QRegularExpression figure(QStringLiteral("<table class=\"position\"[^\n]*"));
+  static const QRegularExpression grid(
+      QStringLiteral("<table cellspacing=\"2\" cellpadding=\"0\" bgcolor=\"#00ffff\" border=\"0\">(.*?)</table>"));
+  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"));
+  static const QRegularExpression cell(
+      QStringLiteral("<td bgcolor=\"(#[0-9a-f]{6})\"[^>]*><font color=\"#[0-9a-f]{6}\"><b>(.*?)</b></font></td>"));
+  std::vector<std::vector<Picture>> out;
+  for (auto fi = figure.globalMatch(html); fi.hasNext();) {
+    std::vector<Picture> pictures;
+    const QString text = fi.next().captured(0);
+    for (auto gi = grid.globalMatch(text); gi.hasNext();) {
+      Picture p;
+      const QString g = gi.next().captured(1);
+      for (auto ri = row.globalMatch(g); ri.hasNext();) {
+        const QString r = ri.next().captured(1);
+        int cols = 0;
+        for (auto ci = cell.globalMatch(r); ci.hasNext(); ++cols) {
+          const auto c = ci.next();
+          const QString colour = c.captured(1), mark = c.captured(2);
+          p.codes.push_back(colour == "#2040ff" ? BlueLand : colour == "#ff2020" ? RedLand : colour == "#f2f2e6" ? FreeLand : 0);
+          p.marks.push_back(mark == "&#9734;" ? "claim" : mark == "&#9733;" ? "claimed" : mark == "&#10003;" ? "captured"
+                                                                                        : mark == "&nbsp;" ? "" : mark);
+        }
+        if (p.cols && cols != p.cols) return {};  // a ragged picture reads as none
+        p.cols = cols;
+        ++p.rows;
+      }
+      pictures.push_back(p);
+    }
+    out.push_back(pictures);
+  }
+  return out;
+}
+
+void install(const Picture& p, bool blueToMove) {
+  std::memset(GameRecord.Cells, 0, sizeof GameRecord.Cells);
+  GameRecord.ColCount = std::uint8_t(p.cols);
+  GameRecord.RowCount = std::uint8_t(p.rows);
+  int n[4] = {0, 0, 0, 0};
+  for (int r = 0; r < p.rows; ++r)
+    for (int c = 0; c < p.cols; ++c) {
+      const std::uint8_t v = p.codes[std::size_t(r * p.cols + c)];
+      GameRecord.Cells[c + 1][r + 1] = v;
+      ++n[v];
+    }
+  GameRecord.BlueLands = std::uint16_t(n[BlueLand]);
+  GameRecord.RedLands = std::uint16_t(n[RedLand]);
+  GameRecord.FreeLands = std::uint16_t(n[FreeLand]);
+  GameRecord.BlueToMove = blueToMove ? 1 : 0;
+  GameRecord.SoundOn = 0;
+  setring();
+  resmarks();
+}
+
+QString describe(int at, const Picture& p) { return QStringLiteral("(%1, %2)").arg(at % p.cols + 1).arg(at / p.cols + 1); }
+
+}  // namespace
+
+class TestHelpPictures : public QObject {
+  Q_OBJECT
+  std::unique_ptr<WindowFixture> fx;
+
+ private slots:
+  void init() { fx = std::make_unique<WindowFixture>(); }
+  void cleanup() { fx.reset(); }
+
+  void followTheRules_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Russian") << "ORVRUS.HLP";
+    QTest::newRow("English") << "ORVENG.HLP";
+  }
+  void followTheRules() {
+    QFETCH(QString, name);
+    const QString source = qEnvironmentVariable("ORV_SOURCE_DIR");
+    if (source.isEmpty()) QSKIP("ORV_SOURCE_DIR is not set");
+    const auto all = figures(source + "/res/" + name);
+    QVERIFY(all.size() >= 7);
+    for (std::size_t f = 0; f < all.size(); ++f) {
+      const auto& pictures = all[f];
+      const QString where = QStringLiteral("figure %1").arg(f + 1);
+      QVERIFY2(pictures.size() >= 2, qPrintable(where));
+      QVERIFY2(pictures[0].find("claimed") == -1 && pictures[0].find("captured") == -1, qPrintable(where));
+      for (std::size_t i = 1; i < pictures.size(); ++i) {
+        const Picture& before = pictures[i - 1];
+        const Picture& after = pictures[i];
+        const QString step = where + QStringLiteral(", picture %1").arg(i + 1);
+        QVERIFY2(after.cols == before.cols && after.rows == before.rows && after.cols >= 4 && after.rows >= 4,
+                 qPrintable(step));
+        const int claim = before.find("claim");
+        const int claimed = after.find("claimed");
+        QVERIFY2(claim >= 0 && claim == claimed, qPrintable(step + ": the land claimed is not the one marked before"));
+        QVERIFY2(before.codes[std::size_t(claim)] == FreeLand, qPrintable(step + ": the land claimed is not free"));
+        const std::uint8_t mover = after.codes[std::size_t(claimed)];
+        QVERIFY2(mover == BlueLand || mover == RedLand, qPrintable(step));
+        install(before, mover == BlueLand);
+        Form1->hod(claim % before.cols + 1, claim / before.cols + 1);
+        for (int at = 0; at < int(after.codes.size()); ++at) {
+          const std::uint8_t now = GameRecord.Cells[at % after.cols + 1][at / after.cols + 1];
+          QVERIFY2(now == after.codes[std::size_t(at)],
+                   qPrintable(step + ": the rules give another land at " + describe(at, after)));
+          const bool captured = at != claimed && now != before.codes[std::size_t(at)];
+          QVERIFY2(captured == (after.marks[std::size_t(at)] == "captured"),
+                   qPrintable(step + ": the capture mark is wrong at " + describe(at, after)));
+        }
+        // The last picture asks for no further move.
+        if (i + 1 == pictures.size()) QVERIFY2(after.find("claim") == -1, qPrintable(step));
+      }
+    }
+  }
+
+  void sameInBothLanguages() {
+    const QString source = qEnvironmentVariable("ORV_SOURCE_DIR");
+    if (source.isEmpty()) QSKIP("ORV_SOURCE_DIR is not set");
+    const auto ru = figures(source + "/res/ORVRUS.HLP");
+    const auto en = figures(source + "/res/ORVENG.HLP");
+    QCOMPARE(ru.size(), en.size());
+    for (std::size_t f = 0; f < ru.size(); ++f) {
+      QCOMPARE(ru[f].size(), en[f].size());
+      for (std::size_t i = 0; i < ru[f].size(); ++i) {
+        QCOMPARE(ru[f][i].codes, en[f][i].codes);
+        QCOMPARE(ru[f][i].marks, en[f][i].marks);
+      }
+    }
+  }
+};
+ORV_TEST(TestHelpPictures)
 
 class TestShell : public QObject {
   Q_OBJECT

@@ -33,6 +33,19 @@ struct Caption {
 
 QString keys(const QAction* a) { return a->shortcut().toString(); }
 
+// The pixels that the style paints in the check column of a menu item, left of its
+// text: the mark of a checked item, or the box of an unchecked checkable one.
+int inkBesideItem(QMenu* menu, QAction* item) {
+  const QImage image = menu->grab().toImage();
+  const QRect r = menu->actionGeometry(item);
+  const QRgb background = image.pixel(r.right() - 2, r.center().y());
+  int ink = 0;
+  for (int x = r.left() + 1; x < r.left() + r.height(); ++x)
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+      if (image.pixel(x, y) != background) ++ink;
+  return ink;
+}
+
 // A network that cannot be listed: the listing ends at once.
 class NoNetwork : public NetProvider {
  public:
@@ -189,6 +202,12 @@ class TestLanguageSwitch : public QObject {
     Form1->Language1->popup(QPoint(0, 0));
     QCOMPARE(Form1->Russian1->isChecked(), russian);
     QCOMPARE(Form1->English1->isChecked(), !russian);
+    // As the style draws them: a mark beside the chosen language, nothing beside
+    // the other (no empty box).
+    QAction* chosen = russian ? Form1->Russian1 : Form1->English1;
+    QAction* other = russian ? Form1->English1 : Form1->Russian1;
+    QVERIFY(inkBesideItem(Form1->Language1, chosen) > 0);
+    QCOMPARE(inkBesideItem(Form1->Language1, other), 0);
     Form1->Language1->hide();
   }
 

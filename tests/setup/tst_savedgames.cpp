@@ -232,7 +232,6 @@ void TestGameFiles::failedLoadChangesNothing_data() {
   QTest::newRow("missing file") << "missing" << "File not found.";
   QTest::newRow("one byte short") << "short" << "Read beyond end of file.";
   QTest::newRow("a folder") << "folder" << "Invalid filename.";
-  QTest::newRow("read-only file") << "read-only" << "File access denied.";
   const QString refused = "The file is not a saved game of Orvandel (";
   QTest::newRow("255 columns") << "255 columns" << refused;
   QTest::newRow("a ring cell that is not empty") << "ring" << refused;
@@ -281,21 +280,11 @@ void TestGameFiles::failedLoadChangesNothing() {
   } else if (kind == "type 2") {
     r.GameType = 2;
     put(path, bad);
-  } else {
-    put(path, bad);
-  }
-  std::unique_ptr<Unwritable> readOnly;
-  if (kind == "read-only") {
-    readOnly = std::make_unique<Unwritable>(path);
-    if (!readOnly->ok()) QSKIP("cannot keep this process from writing a file here (no file attributes, no other user)");
   }
 
   f.answer(IDNO);
   f.fileChoices.push_back(path);
-  if (readOnly)
-    readOnly->run([] { Form1->N3->trigger(); });
-  else
-    Form1->N3->trigger();
+  Form1->N3->trigger();
 
   QCOMPARE(f.boxes.size(), std::size_t(2));
   const ShownBox& error = f.boxes.back();
@@ -319,6 +308,7 @@ void TestGameFiles::failedSaveKeepsTheOldFile_data() {
   QTest::newRow("Save as, full disk") << "save as" << "full disk" << "Disk full.";
   QTest::newRow("Save as, read-only folder") << "save as" << "read-only folder" << "File access denied.";
   QTest::newRow("close, full disk") << "close" << "full disk" << "Disk full.";
+  QTest::newRow("close, read-only default game") << "close" << "read-only file" << "File access denied.";
 }
 
 void TestGameFiles::failedSaveKeepsTheOldFile() {
@@ -342,7 +332,7 @@ void TestGameFiles::failedSaveKeepsTheOldFile() {
   const QStringList otherFiles = entries(other.path());
 
   std::unique_ptr<Unwritable> readOnly;
-  if (obstacle == "read-only file") readOnly = std::make_unique<Unwritable>(current);
+  if (obstacle == "read-only file") readOnly = std::make_unique<Unwritable>(command == "close" ? defaultGame : current);
   if (obstacle == "read-only folder") readOnly = std::make_unique<Unwritable>(other.path());
   if (readOnly && !readOnly->ok()) QSKIP("cannot keep this process from writing here (no file attributes, no other user)");
 
@@ -354,7 +344,8 @@ void TestGameFiles::failedSaveKeepsTheOldFile() {
       Form1->N5->trigger();
     }
     if (command == "close") {
-      f.answer(IDNO);
+      f.answer(IDNO);  // the save question for the game's own file
+      f.answer(IDNO);  // the window stays
       Form1->close();
     }
   };
@@ -367,8 +358,14 @@ void TestGameFiles::failedSaveKeepsTheOldFile() {
   readOnly.reset();
 
   QVERIFY(!f.boxes.empty());
-  QCOMPARE(f.boxes.back().text, text);
-  QCOMPARE(f.boxes.back().flags, unsigned(MB_OK | MB_ICONERROR));
+  if (command == "close") {
+    // The closing question, which names the error.
+    QVERIFY2(f.boxes.back().text.startsWith(text + "\n\n"), qPrintable(f.boxes.back().text));
+    QCOMPARE(f.boxes.back().flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+  } else {
+    QCOMPARE(f.boxes.back().text, text);
+    QCOMPARE(f.boxes.back().flags, unsigned(MB_OK | MB_ICONERROR));
+  }
   QCOMPARE(game(), playing);
   QCOMPARE(contents(current), currentBytes);
   QCOMPARE(entries(f.programFolder()), programFiles);  // no temporary file left
@@ -719,7 +716,154 @@ void TestStartupLoads::installedProgramKeepsItsDefaultGameInTheDataFolder() {
     qputenv("XDG_DATA_HOME", oldHome);
 }
 
+// ---- a close whose default game cannot be written ------------------------------------
+
+class TestClosing : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void askedWhenTheDefaultGameCannotBeKept_data();
+  void askedWhenTheDefaultGameCannotBeKept();
+  void saveQuestionComesFirst();
+};
+
+void TestClosing::askedWhenTheDefaultGameCannotBeKept_data() {
+  QTest::addColumn<int>("russian");
+  QTest::addColumn<QString>("obstacle");
+  QTest::addColumn<QString>("error");
+  QTest::addColumn<QString>("question");
+  const QString en = "The game could not be kept in %1.\nClose anyway?";
+  const QString ru = "Не удалось сохранить игру в %1.\nВсё равно закрыть?";
+  QTest::newRow("English, full disk") << 0 << "full disk" << "Disk full" << en;
+  QTest::newRow("Russian, full disk") << 1 << "full disk" << "Disk full" << ru;
+  QTest::newRow("English, read-only default game") << 0 << "read-only" << "File access denied" << en;
+  QTest::newRow("Russian, read-only default game") << 1 << "read-only" << "File access denied" << ru;
+}
+
+void TestClosing::askedWhenTheDefaultGameCannotBeKept() {
+  // No keeps the window and writes nothing; the next close tries again, and Yes then
+  // ends the program without writing anything.
+  QFETCH(int, russian);
+  QFETCH(QString, obstacle);
+  QFETCH(QString, error);
+  QFETCH(QString, question);
+  WindowFixture f;
+  const QString path = f.programFolder() + "DEFAULT.ORV";
+  const QByteArray old = gameOf(5, 5, "Old");
+  put(path, old);
+  setGame(gameOf(9, 4, "New"));
+  GameRecord.RussianUI = std::uint8_t(russian);
+  const QByteArray playing = game();
+  std::unique_ptr<Unwritable> readOnly;
+  if (obstacle == "read-only") {
+    readOnly = std::make_unique<Unwritable>(path);
+    if (!readOnly->ok()) QSKIP("cannot keep this process from writing a file here (no file attributes, no other user)");
+  }
+  // Closes the window as its close box does, behind the obstacle.
+  auto attempt = [&](int answer) {
+    f.answer(answer);
+    bool closed = false;
+    auto step = [&] { closed = Form1->close(); };
+    if (readOnly) {
+      readOnly->run(step);
+    } else {
+      const FileSizeLimit limit(4096);
+      step();
+    }
+    return closed;
+  };
+
+  QVERIFY(!attempt(IDNO));
+  QCOMPARE(f.boxes.size(), std::size_t(1));
+  const ShownBox box = f.boxes.front();
+  QCOMPARE(box.text, error + ".\n\n" + question.arg(path));
+  QCOMPARE(box.caption, Title);
+  QCOMPARE(box.flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+  QVERIFY(Form1->isVisible());
+
+  QVERIFY(attempt(IDYES));
+  QCOMPARE(f.boxes.size(), std::size_t(2));
+  QCOMPARE(f.boxes.back().text, box.text);
+  QVERIFY(!Form1->isVisible());
+  readOnly.reset();
+  QCOMPARE(contents(path), old);
+  QCOMPARE(entries(f.programFolder()), QStringList{"DEFAULT.ORV"});  // no temporary file left
+  QCOMPARE(game(), playing);
+}
+
+void TestClosing::saveQuestionComesFirst() {
+  // Cancel of the save question stops the close before the default game is tried.
+  WindowFixture f;
+  saveAs(f, "current");
+  const QString path = f.programFolder() + "DEFAULT.ORV";
+  put(path, gameOf(5, 5, "Old"));
+  Unwritable readOnly(path);
+  if (!readOnly.ok()) QSKIP("cannot keep this process from writing a file here (no file attributes, no other user)");
+  f.answer(IDCANCEL);
+  bool closed = true;
+  readOnly.run([&] { closed = Form1->close(); });
+  QVERIFY(!closed);
+  QCOMPARE(f.boxes.size(), std::size_t(1));
+  QCOMPARE(f.boxes[0].flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+
+  // No to the save question, then the closing question.
+  f.answer(IDNO);
+  f.answer(IDYES);
+  readOnly.run([&] { closed = Form1->close(); });
+  QVERIFY(closed);
+  QCOMPARE(f.boxes.size(), std::size_t(3));
+  QCOMPARE(f.boxes[1].flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+  QCOMPARE(f.boxes[2].flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+}
+
+// ---- saved games that this user may read but not write -------------------------------
+
+class TestReadOnlyGames : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void open_data();
+  void open();
+};
+
+void TestReadOnlyGames::open_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("named on the command line") << "argument";
+  QTest::newRow("Load") << "load";
+  QTest::newRow("the default game") << "default";
+}
+
+void TestReadOnlyGames::open() {
+  QFETCH(QString, how);
+  QTemporaryDir games;
+  const QString argPath = games.filePath("kept.ORV");
+  const QByteArray saved = gameOf(7, 5, "Kept");
+  if (how != "default") put(argPath, saved);
+  WindowFixture f(false, how == "argument" ? QStringList{argPath} : QStringList());
+  const QString path = how == "default" ? f.programFolder() + "DEFAULT.ORV" : argPath;
+  if (how == "default") put(path, saved);
+  Unwritable readOnly(path);
+  if (!readOnly.ok()) QSKIP("cannot keep this process from writing a file here (no file attributes, no other user)");
+
+  readOnly.run([&] {
+    f.showMain();
+    if (how == "load") {
+      f.fileChoices.push_back(path);
+      Form1->N3->trigger();
+    }
+  });
+  QVERIFY2(f.boxes.empty(), f.boxes.empty() ? "" : qPrintable(f.boxes.front().text));
+  QCOMPARE(game(), saved);
+  QCOMPARE(Form1->StringGrid1->ColCount(), 7);
+  QCOMPARE(Form1->SaveDialog1.FileName, how == "default" ? QString() : path);
+  QCOMPARE(contents(path), saved);
+}
+
 ORV_TEST(TestGameFiles)
 ORV_TEST(TestSaveQuestion)
 ORV_TEST(TestStartupLoads)
+ORV_TEST(TestClosing)
+ORV_TEST(TestReadOnlyGames)
 #include "tst_savedgames.moc"
