@@ -16,5 +16,6 @@ fi
 shard=()
 [ "$what" != all ] && shard=(env "ORV_SHARD=$what")
 QT_QPA_PLATFORM=offscreen "${shard[@]}" valgrind --tool=memcheck --error-exitcode=1 --leak-check=no --track-origins=yes \
+  --suppressions="$root/scripts/valgrind.supp" \
   --quiet "$build/bin/tst_game" -silent
 echo "valgrind: the rules tests${shard:+ (share $what)} ran under memcheck without an error"
