@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Table.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -202,16 +204,6 @@ void moveOnShape(benchmark::State& state, const benchshapes::Shape* shape, bool 
   benchmark::DoNotOptimize(view.dirty);
 }
 
-// Collects the time per iteration of every run for the table.
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -229,8 +221,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-20s %10s %10s %12s\n", "254 x 254 shape", "move us", "plain us", "plain/move");
   for (const auto& shape : benchshapes::shapes()) {
     const auto at = [&](const char* kind) {
-      const auto it = reporter.seconds.find(std::string(kind) + "/" + shape.name);
-      return it == reporter.seconds.end() ? 0.0 : it->second;
+      return reporter.at(std::string(kind) + "/" + shape.name);
     };
     const double ours = at("move"), plain = at("plain");
     if (ours <= 0) continue;

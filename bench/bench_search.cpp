@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Table.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -117,16 +119,6 @@ void move(benchmark::State& state, const Position* p) {
   }
 }
 
-// Collects the time per iteration of every run for the table.
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -157,8 +149,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-20s %12s %14s %12s %14s\n", "position", "fast ms", "reference ms", "ref/fast", "fast/hod");
   for (const Position& p : positions()) {
     const auto at = [&](const char* kind) {
-      const auto it = reporter.seconds.find(std::string("search/") + kind + "/" + p.name);
-      return it == reporter.seconds.end() ? 0.0 : it->second;
+      return reporter.at(std::string("search/") + kind + "/" + p.name);
     };
     const double f = at("fast"), ref = at("reference"), h = at("hod");
     if (f <= 0) continue;

@@ -219,6 +219,26 @@ bool playCheckedGame(std::mt19937& rng, int cols, int rows, Totals& totals, QStr
   return true;
 }
 
+// Installs a position of the largest field and checks `moves` moves on free lands
+// picked at random.
+bool randomMovesOn(const QString& text, bool blueToMove, int moves, std::mt19937& rng, Totals& totals, QString& fault) {
+  setPosition(text, blueToMove);
+  GameRecord.SoundOn = 1;
+  GameRecord.BlueName.assign("Ann");
+  GameRecord.RedName.assign("Bob");
+  NetActive = 1;
+  std::uniform_int_distribution<int> line(1, 254);
+  for (int move = 0; move < moves && GameRecord.FreeLands > 0; ++move) {
+    int c, r;
+    do {
+      c = line(rng);
+      r = line(rng);
+    } while (GameRecord.Cells[c][r] != FreeLand);
+    if (!checkedMove(c, r, totals, fault)) return false;
+  }
+  return true;
+}
+
 // A 254 x 254 field of a shape as text, blue walls with red lands scattered in the
 // corridors.
 std::string shapeField(const std::string& shape) {
@@ -312,21 +332,8 @@ class TestRandomGames : public QObject {
         }
         text += QLatin1Char('\n');
       }
-      setPosition(text, round % 2 == 0);
-      GameRecord.SoundOn = 1;
-      GameRecord.BlueName.assign("Ann");
-      GameRecord.RedName.assign("Bob");
-      NetActive = 1;
-      for (int move = 0; move < 3 && GameRecord.FreeLands > 0; ++move) {
-        std::uniform_int_distribution<int> line(1, 254);
-        int c, r;
-        do {
-          c = line(rng);
-          r = line(rng);
-        } while (GameRecord.Cells[c][r] != FreeLand);
-        QString fault;
-        QVERIFY2(checkedMove(c, r, totals, fault), qPrintable(fault));
-      }
+      QString fault;
+      QVERIFY2(randomMovesOn(text, round % 2 == 0, 3, rng, totals, fault), qPrintable(fault));
     }
     QVERIFY(totals.captured > 0);
   }
@@ -348,21 +355,8 @@ class TestRandomGames : public QObject {
     Totals totals;
     std::mt19937 rng{unsigned(qHash(shape))};
     for (int round = 0; round < 4; ++round) {
-      setPosition(QString::fromStdString(text), true);
-      GameRecord.SoundOn = 1;
-      GameRecord.BlueName.assign("Ann");
-      GameRecord.RedName.assign("Bob");
-      NetActive = 1;
-      for (int move = 0; move < 2 && GameRecord.FreeLands > 0; ++move) {
-        std::uniform_int_distribution<int> line(1, 254);
-        int c, r;
-        do {
-          c = line(rng);
-          r = line(rng);
-        } while (GameRecord.Cells[c][r] != FreeLand);
-        QString fault;
-        QVERIFY2(checkedMove(c, r, totals, fault), qPrintable(fault));
-      }
+      QString fault;
+      QVERIFY2(randomMovesOn(QString::fromStdString(text), true, 2, rng, totals, fault), qPrintable(fault));
     }
   }
 };
