@@ -7,7 +7,8 @@ under a virtual screen.
 
 Scenarios, each on a 254 x 254 field at 13-pixel cells:
   capture   blue closes a wall around 250 x 250 lands with one red land inside
-            (space on the land that closes it);
+            (space on the land that closes it), with sound off and with sound on
+            (a beep for every land taken);
   scroll    the current cell jumps from one corner of the field to the other
             (Ctrl+End, then Ctrl+Home back), so that the board scrolls by its
             whole height.
@@ -37,7 +38,7 @@ import orvrecord  # noqa: E402
 QUIET = 0.6  # seconds without a damage event that end a measurement
 
 
-def capture_game():
+def capture_game(sound=False):
     """Blue walls in columns and rows 2 and 253 around 250 x 250 lands, one red land
     inside, and one gap at (2, 3); blue to move, 13-pixel cells."""
     lands = {}
@@ -48,6 +49,7 @@ def capture_game():
     lands[(127, 127)] = orvrecord.RED
     g = orvrecord.Game.new(254, 254, lands)
     g.large_cells = 0
+    g.sound_on = 1 if sound else 0
     return g
 
 
@@ -190,19 +192,20 @@ def main():
     try:
         d = screen.d
         helper = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
-        for scenario, make in (("capture", capture_game), ("scroll", scroll_game)):
+        for scenario, make in (("capture", capture_game), ("capture, sound on", lambda: capture_game(True)),
+                               ("scroll", scroll_game)):
             path = os.path.join(screen.dir, scenario + ".ORV")
             make().save(path)
             times = []
             for run in range(args.runs):
                 win = screen.start(path)
-                dmg = win.damage_create(damage.DamageReportRawRectangles)
+                win.damage_create(damage.DamageReportRawRectangles)  # ends with the window
                 before = screen.threads()
-                if scenario == "capture":
+                if scenario.startswith("capture"):
                     for k in ("Right", "Down", "Down"):  # to the gap at field land (2, 3)
                         key(d, k)
                     ms, n = measure(d, helper, "space")
-                    print("capture of 250 x 250 lands: %5.0f ms to the last pixel, %d damage events" % (ms, n))
+                    print("%s of 250 x 250 lands: %5.0f ms to the last pixel, %d damage events" % (scenario, ms, n))
                     times.append(ms)
                 else:
                     for mods, k in ((("Control_L",), "End"), (("Control_L",), "Home")):
@@ -211,17 +214,15 @@ def main():
                               % (k, ms, n))
                         times.append(ms)
                 print("  threads of the program: %d before, %d after" % (before, screen.threads()))
-                d.damage_destroy(dmg)
-                d.sync()
                 screen.program.send_signal(signal.SIGKILL)
                 screen.program.wait()
                 time.sleep(0.3)
             results[scenario] = times
     finally:
         screen.stop()
-    print("\n%-8s %10s %10s  (ms, key press to the last changed pixel, %s)" % ("", "median", "worst", args.screen))
+    print("\n%-18s %8s %8s  (ms, key press to the last changed pixel, %s)" % ("", "median", "worst", args.screen))
     for scenario, times in results.items():
-        print("%-8s %10.0f %10.0f" % (scenario, statistics.median(times), max(times)))
+        print("%-18s %8.0f %8.0f" % (scenario, statistics.median(times), max(times)))
 
 
 if __name__ == "__main__":
