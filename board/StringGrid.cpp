@@ -25,8 +25,12 @@ const QColor Aqua(0, 255, 255);
 // at a time.
 constexpr int Band = 64;
 
+// Band lines of the screen, in the painter's points.
+int bandOf(const QPaintDevice* device) { return std::max(1, int(Band / (device ? device->devicePixelRatioF() : 1.0))); }
+
 void fillInBands(QPainter& p, const QRect& r, const QColor& colour) {
-  for (int y = r.top(); y <= r.bottom(); y += Band) p.fillRect(QRect(r.left(), y, r.width(), std::min(Band, r.bottom() + 1 - y)), colour);
+  const int band = bandOf(p.device());
+  for (int y = r.top(); y <= r.bottom(); y += band) p.fillRect(QRect(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y)), colour);
 }
 
 class CalmScrollBar : public QScrollBar {
@@ -54,11 +58,12 @@ class CalmScrollBar : public QScrollBar {
     // the bar: the same pixels as drawing on the bar, in fills of few lines.
     const QRect all = e->rect();
     const qreal dpr = devicePixelRatioF();
-    if (band_.size() != QSize(width(), Band) * dpr) {
-      band_ = QImage(QSize(width(), Band) * dpr, QImage::Format_ARGB32_Premultiplied);
+    const int band = bandOf(this);
+    if (band_.size() != QSize(width(), band) * dpr) {
+      band_ = QImage(QSize(width(), band) * dpr, QImage::Format_ARGB32_Premultiplied);
       band_.setDevicePixelRatio(dpr);
     }
-    for (int y = all.top(); y <= all.bottom(); y += Band) {
+    for (int y = all.top(); y <= all.bottom(); y += band) {
       band_.fill(Qt::transparent);
       {
         QPainter bp(&band_);
@@ -435,11 +440,6 @@ void TStringGrid::focusOutEvent(QFocusEvent* e) {
   InvalidateCell(col_, row_);
 }
 
-// What stays on the screen moves with the scroll; only what comes into view is
-// painted.
-void TStringGrid::scrollContentsBy(int dx, int dy) {
-  if (std::abs(dx) < viewport()->width() && std::abs(dy) < viewport()->height())
-    viewport()->scroll(dx, dy);
-  else
-    viewport()->update();
-}
+// A scroll repaints what shows: on a large screen that costs less than moving what
+// stays (a copy of most of the window's pixels) and painting what comes into view.
+void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }
