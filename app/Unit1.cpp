@@ -65,6 +65,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   NMMSGServ1->Listen();
 
   StringGrid1->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { DrawGrid1DrawCell(p, c, r, rect); };
+  StringGrid1->OnCellImage = [this](int c, int r, qreal dpr) -> const QImage& { return DrawGrid1CellImage(c, r, dpr); };
   StringGrid1->OnMouseDown = [this](Qt::MouseButton b) { Guarded([&] { StringGrid1MouseDown(b); }); };
   StringGrid1->OnKeyPress = [this](char k) { Guarded([&] { StringGrid1KeyPress(k); }); };
   StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] { fitDefaultGame(); }));

@@ -38,6 +38,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
 
   // ---- board/: the view ---------------------------------------------------------
   void DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
+  // The same picture as pixels at a device pixel ratio, which the grid copies as
+  // they are where the ratio allows.
+  const QImage& DrawGrid1CellImage(int ACol, int ARow, qreal dpr);
   void repnt();
   void repnls();
   int optcols(bool large) const;

@@ -1,11 +1,19 @@
 // The cost of one move (the land taken, the edge flood, the capture, the reset of
-// the marks) on square fields early, in the middle and late in random games, the
-// worst case of a capture of nearly the whole largest field, and the set-up of a new
-// game on the largest field.
+// the marks) on square fields early, in the middle and late in random games, on the
+// largest field laid out in the shapes that are hardest for a flood (against the
+// same move with plain floods that go land by land), the worst case of a capture of
+// nearly the whole largest field, and the set-up of a new game on the largest field.
+//
+// At the end a table gives, per shape, both times and plain / ours.
 
 #include <benchmark/benchmark.h>
 
+#include "Table.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -13,6 +21,8 @@
 #include "game/GameRecord.h"
 #include "game/GameView.h"
 #include "game/Rules.h"
+#include "Shapes.h"
+#include "search/LiteralSearch.h"
 
 namespace {
 
@@ -132,6 +142,91 @@ void BM_NewGameLargestField(benchmark::State& state) {
 }
 BENCHMARK(BM_NewGameLargestField)->Unit(benchmark::kMicrosecond);
 
+// One move with plain floods, land by land: the open area by side steps from every
+// land of the outermost rows and columns, each pocket by side and corner steps from
+// its first enemy land, then the same recolouring and reset as the rules'.
+void plainHod(GameView& view, int c, int r) {
+  auto& G = GameRecord;
+  Mover = G.BlueToMove == 1 ? BlueLand : RedLand;
+  Opponent = Mover == BlueLand ? RedLand : BlueLand;
+  G.Cells[c][r] = Mover;
+  ++(Mover == BlueLand ? G.BlueLands : G.RedLands);
+  --G.FreeLands;
+  literal::openArea();
+  const int cols = G.ColCount, rows = G.RowCount;
+  for (int pc = 2; pc <= cols - 1; ++pc)
+    for (int pr = 2; pr <= rows - 1; ++pr)
+      if (EdgeMarks[pc][pr] != 0 && FillMarks[pc][pr] != 0 && G.Cells[pc][pr] == Opponent) check2(view, pc, pr);
+  for (int pc = 2; pc <= cols - 1; ++pc)
+    for (int pr = 2; pr <= rows - 1; ++pr) {
+      if (FillMarks[pc][pr] != 0) continue;
+      --(G.Cells[pc][pr] == Opponent ? (Opponent == BlueLand ? G.BlueLands : G.RedLands) : G.FreeLands);
+      ++(Mover == BlueLand ? G.BlueLands : G.RedLands);
+      G.Cells[pc][pr] = Mover;
+      if (G.SoundOn == 1) view.Beep();
+      view.RepaintCell(pc, pr);
+      const auto around = [&](int nc, int nr) {
+        if (G.Cells[nc][nr] == Mover || FillMarks[nc][nr] != 0) view.RepaintCell(nc, nr);
+      };
+      around(pc - 1, pr);
+      around(pc, pr - 1);
+      around(pc + 1, pr);
+      around(pc, pr + 1);
+    }
+  literal::resmarks();
+  G.BlueToMove ^= 1;
+  view.RefreshPanels();
+  if (G.SoundOn == 1) view.Beep();
+}
+
+// One move on a shape; every iteration plays another free land of the same
+// position, which is restored (untimed) after the move.
+void moveOnShape(benchmark::State& state, const benchshapes::Shape* shape, bool plain) {
+  resetGameState();
+  benchshapes::build(*shape, 254, 4242);
+  GameRecord.SoundOn = 1;
+  std::memcpy(&Snapshot, &GameRecord, sizeof Snapshot);
+  std::mt19937 rng(99);
+  std::vector<std::pair<int, int>> moves = freeLands();
+  std::shuffle(moves.begin(), moves.end(), rng);
+  QuietView view;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const auto [c, r] = moves[next++ % moves.size()];
+    if (plain)
+      plainHod(view, c, r);
+    else
+      hod(view, c, r);
+    state.PauseTiming();
+    std::memcpy(&GameRecord, &Snapshot, sizeof Snapshot);
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(view.dirty);
+}
+
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (const auto& shape : benchshapes::shapes()) {
+    benchmark::RegisterBenchmark(("move/" + shape.name).c_str(), moveOnShape, &shape, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("plain/" + shape.name).c_str(), moveOnShape, &shape, true)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-20s %10s %10s %12s\n", "254 x 254 shape", "move us", "plain us", "plain/move");
+  for (const auto& shape : benchshapes::shapes()) {
+    const auto at = [&](const char* kind) {
+      return reporter.at(std::string(kind) + "/" + shape.name);
+    };
+    const double ours = at("move"), plain = at("plain");
+    if (ours <= 0) continue;
+    std::printf("%-20s %10.1f %10.1f %12.2f\n", shape.name.c_str(), ours * 1e6, plain * 1e6, plain > 0 ? plain / ours : 0.0);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,12 +2,15 @@
 // with a flood of the field), in the same run, and against one move of the rules on
 // the same field. Positions: random games on 64 x 64, 128 x 128 and 254 x 254
 // fields, early, in the middle and late; a winding corridor and a spiral of one
-// colour with the other side's lands inside.
+// colour with the other side's lands inside; and the 254 x 254 shapes on which a
+// walk of the field does worst (bench/Shapes.h), the person's walls in blue.
 //
 // At the end a table gives, for each position, both times, the ratio
 // reference / fast and the fast search's time in moves (fast / one hod).
 
 #include <benchmark/benchmark.h>
+
+#include "Table.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Shapes.h"
 #include "game/Search.h"
 #include "search/LiteralSearch.h"
 #include "search/SearchPositions.h"
@@ -115,16 +119,6 @@ void move(benchmark::State& state, const Position* p) {
   }
 }
 
-// Collects the time per iteration of every run for the table.
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -136,6 +130,11 @@ int main(int argc, char** argv) {
   resetGameState();
   for (int size : {64, 128, 254}) makeGames(size, 1000 + size);
   for (int size : {64, 128, 254}) makeWinding(size, 2000 + size);
+  for (const auto& shape : benchshapes::shapes()) {
+    benchshapes::build(shape, 254, 3000);
+    GameRecord.BlueToMove = 0;  // the computer (red) answers the person's walls
+    keep(shape.name);
+  }
   std::fprintf(stderr, "positions built in %.1f s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 
@@ -147,15 +146,14 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-18s %12s %14s %12s %14s\n", "position", "fast ms", "reference ms", "ref/fast", "fast/hod");
+  std::printf("\n%-20s %12s %14s %12s %14s\n", "position", "fast ms", "reference ms", "ref/fast", "fast/hod");
   for (const Position& p : positions()) {
     const auto at = [&](const char* kind) {
-      const auto it = reporter.seconds.find(std::string("search/") + kind + "/" + p.name);
-      return it == reporter.seconds.end() ? 0.0 : it->second;
+      return reporter.at(std::string("search/") + kind + "/" + p.name);
     };
     const double f = at("fast"), ref = at("reference"), h = at("hod");
     if (f <= 0) continue;
-    std::printf("%-18s %12.3f %14.3f %12.1f %14.1f\n", p.name.c_str(), f * 1e3, ref * 1e3, ref > 0 ? ref / f : 0.0,
+    std::printf("%-20s %12.3f %14.3f %12.1f %14.1f\n", p.name.c_str(), f * 1e3, ref * 1e3, ref > 0 ? ref / f : 0.0,
                 h > 0 ? f / h : 0.0);
   }
   benchmark::Shutdown();

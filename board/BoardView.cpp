@@ -1,5 +1,6 @@
 #include "board/BoardView.h"
 
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include "app/Unit1.h"
@@ -8,15 +9,31 @@
 
 QString TurnPrefix;
 
+namespace {
+
+// Whether field land (c, r) has a picture: only a position that breaks the rules'
+// invariants holds a land without one, which is drawn black.
+bool hasPicture(int c, int r) {
+  const std::uint8_t v = GameRecord.Cells[c][r];
+  return FillMarks[c][r] == 0 || (v >= BlueLand && v <= FreeLand);
+}
+
+}  // namespace
+
 void TForm1::DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect) {
   const int c = ACol + 1, r = ARow + 1;
-  const std::uint8_t v = GameRecord.Cells[c][r];
-  if (FillMarks[c][r] != 0 && (v < BlueLand || v > FreeLand)) {
-    // Only a position that breaks the rules' invariants holds such a cell.
+  if (!hasPicture(c, r)) {
     canvas.fillRect(Rect, Qt::black);
     return;
   }
   (GameRecord.LargeCells == 1 ? ImageList1 : ImageList2).Draw(canvas, Rect.left(), Rect.top(), PictureIndex(c, r));
+}
+
+const QImage& TForm1::DrawGrid1CellImage(int ACol, int ARow, qreal dpr) {
+  static const QImage none;  // the grid paints a cell without a picture black
+  const int c = ACol + 1, r = ARow + 1;
+  if (!hasPicture(c, r)) return none;
+  return (GameRecord.LargeCells == 1 ? ImageList1 : ImageList2).Tile(PictureIndex(c, r), dpr);
 }
 
 void TForm1::repnt() {

@@ -380,11 +380,12 @@ class Artist {
 
 TImageList::TImageList(int size) : size_(size) {}
 
-const std::vector<QPixmap>& TImageList::set(qreal dpr) const {
-  for (const auto& [d, pictures] : sets_)
-    if (d == dpr) return pictures;
-  std::vector<QPixmap> pictures;
-  pictures.reserve(Count);
+const TImageList::Set& TImageList::set(qreal dpr) const {
+  for (const Set& s : sets_)
+    if (s.dpr == dpr) return s;
+  Set s{dpr, {}, {}};
+  s.images.reserve(Count);
+  s.pixmaps.reserve(Count);
   const int device = int(std::ceil(size_ * dpr - 0.01));
   for (int i = 0; i < Count; ++i) {
     QImage img(device, device, QImage::Format_RGB32);
@@ -394,19 +395,21 @@ const std::vector<QPixmap>& TImageList::set(qreal dpr) const {
       p.scale(qreal(device) / size_, qreal(device) / size_);
       Artist(p, size_).picture(i);
     }
-    QPixmap pm = QPixmap::fromImage(img);
-    pm.setDevicePixelRatio(qreal(device) / size_);
-    pictures.push_back(pm);
+    img.setDevicePixelRatio(qreal(device) / size_);
+    s.pixmaps.push_back(QPixmap::fromImage(img));
+    s.images.push_back(std::move(img));
   }
-  sets_.emplace_back(dpr, std::move(pictures));
-  return sets_.back().second;
+  sets_.push_back(std::move(s));
+  return sets_.back();
 }
 
-QPixmap TImageList::Picture(int index, qreal dpr) const { return set(dpr).at(std::size_t(index)); }
+QPixmap TImageList::Picture(int index, qreal dpr) const { return set(dpr).pixmaps.at(std::size_t(index)); }
+
+const QImage& TImageList::Tile(int index, qreal dpr) const { return set(dpr).images.at(std::size_t(index)); }
 
 void TImageList::Draw(QPainter& canvas, int x, int y, int index) const {
   const qreal dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
-  const QPixmap& pm = set(dpr).at(std::size_t(index));
+  const QPixmap& pm = set(dpr).pixmaps.at(std::size_t(index));
   // At a whole-number density the picture fits the cell exactly and is copied as it
   // is; at a fractional one it is fitted to the cell.
   if (pm.width() == size_ * dpr)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -27,10 +29,18 @@ class TImageList {
   void Draw(QPainter& canvas, int x, int y, int index) const;
   // The picture itself, at a device pixel ratio.
   QPixmap Picture(int index, qreal dpr = 1.0) const;
+  // Its pixels, at a device pixel ratio (32-bit RGB, the picture's size times the
+  // ratio rounded up), for copying straight onto a screen of that ratio.
+  const QImage& Tile(int index, qreal dpr = 1.0) const;
 
  private:
   // The pictures at one device pixel ratio, drawn when first asked for.
-  const std::vector<QPixmap>& set(qreal dpr) const;
+  struct Set {
+    qreal dpr;
+    std::vector<QImage> images;
+    std::vector<QPixmap> pixmaps;
+  };
+  const Set& set(qreal dpr) const;
   int size_;
-  mutable std::vector<std::pair<qreal, std::vector<QPixmap>>> sets_;
+  mutable std::deque<Set> sets_;  // a deque: what set() returned stays where it is
 };

@@ -1,16 +1,105 @@
 #include "board/StringGrid.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSlider>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
+
 const QColor Aqua(0, 255, 255);
+
+// Qt's raster painter hands a fill of more than about a hundred lines to a pool of
+// threads, which costs more in waking them than it saves on fills this simple, and
+// the style draws a scroll bar's groove as fills and lines its whole length. Such
+// fills are made here in bands of fewer lines, and the scroll bar is drawn a band
+// at a time.
+constexpr int Band = 64;
+
+// Band lines of the screen, in the painter's points.
+int bandOf(const QPaintDevice* device) { return std::max(1, int(Band / (device ? device->devicePixelRatioF() : 1.0))); }
+
+void fillInBands(QPainter& p, const QRect& r, const QColor& colour) {
+  const int band = bandOf(p.device());
+  for (int y = r.top(); y <= r.bottom(); y += band) p.fillRect(QRect(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y)), colour);
 }
 
+class CalmScrollBar : public QScrollBar {
+ public:
+  CalmScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent) {}
+
+ protected:
+  // As QScrollBar paints itself: every part, the one pressed or under the pointer
+  // lit, a band of lines at a time.
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_All;
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    const auto under = underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, pointer, this)
+                                    : QStyle::SC_None;
+    if (pressed_ != QStyle::SC_None) {
+      opt.activeSubControls = pressed_;
+      if (under == pressed_) opt.state |= QStyle::State_Sunken;
+    } else {
+      opt.activeSubControls = under;
+    }
+    // Each band is drawn on its own clear image, as high as the band, and laid over
+    // the bar: the same pixels as drawing on the bar, in fills of few lines.
+    const QRect all = e->rect();
+    const qreal dpr = devicePixelRatioF();
+    const int band = bandOf(this);
+    if (band_.size() != QSize(width(), band) * dpr) {
+      band_ = QImage(QSize(width(), band) * dpr, QImage::Format_ARGB32_Premultiplied);
+      band_.setDevicePixelRatio(dpr);
+    }
+    for (int y = all.top(); y <= all.bottom(); y += band) {
+      band_.fill(Qt::transparent);
+      {
+        QPainter bp(&band_);
+        bp.translate(0, -y);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &bp, this);
+      }
+      p.drawImage(QPoint(0, y), band_);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      QStyleOptionSlider opt;
+      initStyleOption(&opt);
+      pressed_ = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+    }
+    QScrollBar::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) pressed_ = QStyle::SC_None;
+    QScrollBar::mouseReleaseEvent(e);
+    update();
+  }
+
+ private:
+  QStyle::SubControl pressed_ = QStyle::SC_None;
+  QImage band_;
+};
+
+// Posted when the first cell is marked; handled before Qt's own paint request.
+const QEvent::Type FlushMarks = QEvent::Type(QEvent::registerEventType());
+
+}  // namespace
+
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+  setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new CalmScrollBar(Qt::Horizontal, this));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -65,9 +154,95 @@ bool TStringGrid::CellAt(const QPoint& p, int& col, int& row) const {
   return true;
 }
 
-void TStringGrid::InvalidateCell(int col, int row) { viewport()->update(CellRect(col, row)); }
+void TStringGrid::InvalidateCell(int col, int row) {
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+  if (col >= 256 || row >= 256) {  // beyond any field: no mark of its own
+    viewport()->update(CellRect(col, row));
+    return;
+  }
+  marked_[col][row >> 6] |= std::uint64_t(1) << (row & 63);
+  if (!flushPosted_) {
+    flushPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(FlushMarks));
+  }
+}
 
 void TStringGrid::InvalidateAll() { viewport()->update(); }
+
+bool TStringGrid::event(QEvent* e) {
+  if (e->type() == FlushMarks) {
+    flushMarks();
+    return true;
+  }
+  return QAbstractScrollArea::event(e);
+}
+
+// The marked cells that are visible, as rectangles: neighbouring columns with the
+// same marked rows share one, and a column marked in many separate stretches is
+// repainted from its first marked row to its last.
+void TStringGrid::flushMarks() {
+  flushPosted_ = false;
+  const int x0 = horizontalScrollBar()->value(), y0 = verticalScrollBar()->value();
+  const QSize vp = viewport()->size();
+  const int cols = std::min(cols_, 256), rows = std::min(rows_, 256);
+  const int c1 = std::clamp(x0 / cell_, 0, cols - 1), c2 = std::clamp((x0 + vp.width() - 1) / cell_, 0, cols - 1);
+  const int r1 = std::clamp(y0 / cell_, 0, rows - 1), r2 = std::clamp((y0 + vp.height() - 1) / cell_, 0, rows - 1);
+  std::uint64_t visible[4];
+  for (int k = 0; k < 4; ++k) {
+    const int lo = std::max(r1 - 64 * k, 0), hi = std::min(r2 - 64 * k, 63);
+    visible[k] = lo > hi ? 0 : (~std::uint64_t(0) >> (63 - (hi - lo))) << lo;
+  }
+  QRegion region;
+  auto addGroup = [&](int first, int last, const std::uint64_t (&rowsMarked)[4]) {
+    int runs = 0, top = -1, bottom = -1;
+    for (int k = 0; k < 4; ++k) {
+      const std::uint64_t w = rowsMarked[k];
+      const std::uint64_t carry = k > 0 ? rowsMarked[k - 1] >> 63 : 0;
+      runs += std::popcount(w & ~((w << 1) | carry));
+      if (w != 0) {
+        if (top < 0) top = 64 * k + std::countr_zero(w);
+        bottom = 64 * k + 63 - std::countl_zero(w);
+      }
+    }
+    const QRect across(first * cell_ - x0, 0, (last - first + 1) * cell_, 0);
+    if (runs > 16) {
+      region += QRect(across.left(), top * cell_ - y0, across.width(), (bottom - top + 1) * cell_);
+      return;
+    }
+    for (int r = top; r <= bottom;) {
+      if (!(rowsMarked[r >> 6] >> (r & 63) & 1)) {
+        ++r;
+        continue;
+      }
+      int end = r;
+      while (end + 1 <= bottom && (rowsMarked[(end + 1) >> 6] >> ((end + 1) & 63) & 1)) ++end;
+      region += QRect(across.left(), r * cell_ - y0, across.width(), (end - r + 1) * cell_);
+      r = end + 1;
+    }
+  };
+  int groupFirst = -1;
+  std::uint64_t group[4] = {0, 0, 0, 0};
+  for (int c = 0; c < 256; ++c) {
+    std::uint64_t m[4] = {0, 0, 0, 0};
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+      if (c >= c1 && c <= c2) m[k] = marked_[c][k] & visible[k];
+      marked_[c][k] = 0;
+      any = any || m[k] != 0;
+    }
+    const bool same = std::memcmp(m, group, sizeof m) == 0;
+    if (groupFirst >= 0 && !same) {
+      addGroup(groupFirst, c - 1, group);
+      groupFirst = -1;
+    }
+    if (any && groupFirst < 0) {
+      groupFirst = c;
+      std::memcpy(group, m, sizeof m);
+    }
+  }
+  if (groupFirst >= 0) addGroup(groupFirst, 255, group);
+  if (!region.isEmpty()) viewport()->update(region);
+}
 
 int TStringGrid::visibleCols() const { return std::max(1, viewport()->width() / cell_); }
 int TStringGrid::visibleRows() const { return std::max(1, viewport()->height() / cell_); }
@@ -93,37 +268,105 @@ void TStringGrid::scrollToCurrent() {
 
 void TStringGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
+  const qreal dpr = viewport()->devicePixelRatioF();
   // Each marked rectangle on its own, so that cells marked far apart do not
   // repaint everything between them.
   for (const QRect& dirty : e->region()) {
     p.setClipRect(dirty);
-    paintArea(p, dirty);
+    paintArea(p, dirty, dpr);
   }
 }
 
-void TStringGrid::paintArea(QPainter& p, const QRect& dirty) {
+void TStringGrid::paintArea(QPainter& p, const QRect& dirty, qreal dpr) {
   const int x0 = horizontalScrollBar()->value();
   const int y0 = verticalScrollBar()->value();
   // The aqua ground beyond the last column and row.
   const int right = cols_ * cell_ - x0;
   const int bottom = rows_ * cell_ - y0;
-  if (dirty.right() >= right) p.fillRect(QRect(QPoint(right, dirty.top()), dirty.bottomRight()), Aqua);
-  if (dirty.bottom() >= bottom) p.fillRect(QRect(QPoint(dirty.left(), bottom), dirty.bottomRight()), Aqua);
+  if (dirty.right() >= right) fillInBands(p, QRect(QPoint(right, dirty.top()), dirty.bottomRight()), Aqua);
+  if (dirty.bottom() >= bottom) fillInBands(p, QRect(QPoint(dirty.left(), bottom), dirty.bottomRight()), Aqua);
   if (dirty.left() >= right || dirty.top() >= bottom) return;
   const int c1 = std::max(0, (dirty.left() + x0) / cell_);
   const int r1 = std::max(0, (dirty.top() + y0) / cell_);
   const int c2 = std::min(cols_ - 1, (dirty.right() + x0) / cell_);
   const int r2 = std::min(rows_ - 1, (dirty.bottom() + y0) / cell_);
-  for (int c = c1; c <= c2; ++c)
-    for (int r = r1; r <= r2; ++r) {
-      const QRect rect = CellRect(c, r);
-      if (OnDrawCell)
-        OnDrawCell(p, c, r, rect);
-      else
-        p.fillRect(rect, Aqua);
-      ++drawn_;
-    }
+  const qreal device = cell_ * dpr;
+  if (OnCellImage && device == std::floor(device)) {
+    copyCells(p, c1, c2, r1, r2, dpr);
+  } else {
+    for (int c = c1; c <= c2; ++c)
+      for (int r = r1; r <= r2; ++r) {
+        const QRect rect = CellRect(c, r);
+        if (OnDrawCell)
+          OnDrawCell(p, c, r, rect);
+        else
+          p.fillRect(rect, Aqua);
+        ++drawn_;
+      }
+  }
   if (hasFocus() && col_ >= c1 && col_ <= c2 && row_ >= r1 && row_ <= r2) drawFocusFrame(p, CellRect(col_, row_));
+}
+
+namespace {
+
+// One line of a picture, `width` pixels, to where the next begins; a width known
+// to the compiler makes a copy of a few moves.
+template <int Width>
+void copyLine(std::uint32_t*& to, const std::uint32_t* from) {
+  std::memcpy(to, from, Width * 4);
+  to += Width;
+}
+
+}  // namespace
+
+// Cells c1..c2 x r1..r2 from their pictures' pixels: put together, a few rows of
+// cells at a time, line by line across the row, in an image of the screen's pixel
+// ratio, which is then copied as it is.
+void TStringGrid::copyCells(QPainter& p, int c1, int c2, int r1, int r2, qreal dpr) {
+  const int device = int(cell_ * dpr);
+  const int across = c2 - c1 + 1;
+  const int bandRows = std::max(1, Band / device);
+  const QSize need(across * device, bandRows * device);
+  if (band_.width() < need.width() || band_.height() < need.height() || band_.devicePixelRatio() != dpr) {
+    band_ = QImage(need.expandedTo(band_.size()), QImage::Format_RGB32);
+    band_.setDevicePixelRatio(dpr);
+  }
+  uchar* const bits = band_.bits();
+  const qsizetype stride = band_.bytesPerLine();
+  static std::vector<const std::uint32_t*> row;  // the pictures of one row of cells
+  static std::vector<qsizetype> rowStride;
+  static const std::vector<std::uint32_t> black(std::size_t(256) * 256, 0xFF000000u);
+  row.resize(std::size_t(across));
+  rowStride.resize(std::size_t(across));
+  for (int top = r1; top <= r2; top += bandRows) {
+    const int bottom = std::min(r2, top + bandRows - 1);
+    for (int r = top; r <= bottom; ++r) {
+      for (int c = c1; c <= c2; ++c) {
+        const QImage& tile = OnCellImage(c, r, dpr);
+        const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
+        row[std::size_t(c - c1)] = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
+        rowStride[std::size_t(c - c1)] = fits ? tile.bytesPerLine() : 0;
+      }
+      for (int line = 0; line < device; ++line) {
+        auto* to = reinterpret_cast<std::uint32_t*>(bits + stride * ((r - top) * device + line));
+        for (int k = 0; k < across; ++k) {
+          const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(row[std::size_t(k)]) +
+                                                                    rowStride[std::size_t(k)] * line);
+          switch (device) {
+            case 13: copyLine<13>(to, from); break;
+            case 25: copyLine<25>(to, from); break;
+            case 26: copyLine<26>(to, from); break;
+            case 50: copyLine<50>(to, from); break;
+            default:
+              std::memcpy(to, from, std::size_t(device) * 4);
+              to += device;
+          }
+        }
+      }
+      drawn_ += across;
+    }
+    p.drawImage(CellRect(c1, top).topLeft(), band_, QRect(0, 0, across * device, (bottom - top + 1) * device));
+  }
 }
 
 // The dotted focus frame: every other pixel along the cell's border, black and
@@ -197,4 +440,6 @@ void TStringGrid::focusOutEvent(QFocusEvent* e) {
   InvalidateCell(col_, row_);
 }
 
+// A scroll repaints what shows: on a large screen that costs less than moving what
+// stays (a copy of most of the window's pixels) and painting what comes into view.
 void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QtGui/QImage>
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <cstdint>
 #include <functional>
 
 // The board's grid: a drawn grid of equal square cells without lines or headers,
 // with a current cell that the mouse and the navigation keys move and that carries
 // a dotted focus frame while the grid has the keyboard focus. It scrolls when the
 // field is larger than the space, and paints only the cells it has to.
+//
+// Marking a cell for repainting costs a bit in a set of marked cells; when the event
+// loop next runs, the marked cells that are visible go to Qt as one region. A cell
+// whose picture is given as pixels (OnCellImage) is painted by copying them, a band
+// of cells at a time, at the screen's pixel ratio; otherwise OnDrawCell paints it.
 class TStringGrid : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -37,6 +44,10 @@ class TStringGrid : public QAbstractScrollArea {
 
   // Events of the grid.
   std::function<void(QPainter&, int col, int row, const QRect& rect)> OnDrawCell;
+  // The picture of a cell in pixels at a device pixel ratio: 32-bit RGB, the cell
+  // size times the ratio square. Used, where the ratio makes whole pixels of a cell,
+  // instead of OnDrawCell.
+  std::function<const QImage&(int col, int row, qreal dpr)> OnCellImage;
   std::function<void(Qt::MouseButton)> OnMouseDown;
   std::function<void(char key)> OnKeyPress;
 
@@ -44,6 +55,7 @@ class TStringGrid : public QAbstractScrollArea {
   long long CellsDrawn() const { return drawn_; }
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -53,7 +65,9 @@ class TStringGrid : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  void paintArea(QPainter& p, const QRect& dirty);
+  void flushMarks();
+  void paintArea(QPainter& p, const QRect& dirty, qreal dpr);
+  void copyCells(QPainter& p, int c1, int c2, int r1, int r2, qreal dpr);
   void drawFocusFrame(QPainter& p, const QRect& r);
   void updateScrollBars();
   void scrollToCurrent();
@@ -62,4 +76,8 @@ class TStringGrid : public QAbstractScrollArea {
   int cols_ = 1, rows_ = 1, cell_ = 25;
   int col_ = 0, row_ = 0;
   long long drawn_ = 0;
+  // The marked cells: bit r % 64 of word r / 64 of column c.
+  std::uint64_t marked_[256][4] = {};
+  bool flushPosted_ = false;
+  QImage band_;  // where a band of cells is put together
 };

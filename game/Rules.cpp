@@ -31,14 +31,11 @@ struct CellStack {
 };
 CellStack Stack;
 
-// The pocket fill of check2 and check3: lowers both marks of every cell of the
-// 8-connected set of cells that are neither Mover's nor open, and calls visit(c, r)
-// once for each.
+// The pocket fill of check2 and check3, from the cells on Stack (their marks already
+// lowered): lowers both marks of every cell of the 8-connected set of cells that are
+// neither Mover's nor open, and calls visit(c, r) once for each.
 template <class Visit>
-void fillPocket(int c0, int r0, Visit&& visit) {
-  EdgeMarks[c0][r0] = 0;
-  FillMarks[c0][r0] = 0;
-  Stack.push(c0, r0);
+void drainPocket(Visit&& visit) {
   int c, r;
   while (Stack.pop(c, r)) {
     visit(c, r);
@@ -50,6 +47,29 @@ void fillPocket(int c0, int r0, Visit&& visit) {
           FillMarks[nc][nr] = 0;
           Stack.push(nc, nr);
         }
+      }
+  }
+}
+
+template <class Visit>
+void fillPocket(int c0, int r0, Visit&& visit) {
+  EdgeMarks[c0][r0] = 0;
+  FillMarks[c0][r0] = 0;
+  Stack.push(c0, r0);
+  drainPocket(visit);
+}
+
+// The edge flood from the cells on Stack (their marks already lowered): lowers
+// EdgeMarks of every cell reached from them in steps left, right, up or down over
+// cells that are not Mover's.
+void drainOpen() {
+  int c, r;
+  while (Stack.pop(c, r)) {
+    const int nb[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
+    for (const auto& n : nb)
+      if (EdgeMarks[n[0]][n[1]] != 0 && G.Cells[n[0]][n[1]] != Mover) {
+        EdgeMarks[n[0]][n[1]] = 0;
+        Stack.push(n[0], n[1]);
       }
   }
 }
@@ -89,7 +109,10 @@ constexpr ByteSpread Spread;
 // column of the field held as 256 bits (bit r for row r). Within a column, the runs
 // of cells that a flood may enter are filled from their seeds in a few word
 // operations; between columns the flood spreads through a work list of columns, so
-// that a column is looked at again only when its neighbour has grown.
+// that a column is looked at again only when its neighbour has grown. A field whose
+// corridors run across is flooded turned over its diagonal, a row to a line; where
+// the corridors wind, the flood goes on land by land, as the single floods do, so
+// that no shape costs more than those.
 
 struct Column {
   std::uint64_t w[4];
@@ -177,40 +200,151 @@ void clearRows(std::uint8_t (&grid)[GridSize][GridSize], int c, Column rows) {
     }
 }
 
-Column Room[GridSize];          // the cells a flood may enter
-Column RoomReversed[GridSize];  // the same, reversed
-Column Reached[GridSize];       // the cells it has reached
+using Plane = Column[GridSize];
 
-// Spreads Reached over Room, from column to column: with `corners` a cell also reaches
-// the diagonal neighbours in the next columns (the 8-neighbour fill), else only the
-// cell beside it (the 4-neighbour flood). Within a column every run that a cell has
-// reached is reached whole.
-void spread(bool corners) {
-  const int cols = G.ColCount;
+// b[j] bit k = a[k] bit j, for a 64 x 64 block of bits.
+void transpose64(std::uint64_t (&a)[64]) {
+  std::uint64_t m = 0x00000000FFFFFFFFULL;
+  for (int j = 32; j != 0; j >>= 1, m ^= m << j)
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+}
+
+// The plane turned over its diagonal: to[j] bit i = from[i] bit j.
+void transpose(const Plane& from, Plane& to) {
+  std::uint64_t block[64];
+  for (int I = 0; I < 4; ++I)
+    for (int J = 0; J < 4; ++J) {
+      for (int k = 0; k < 64; ++k) block[k] = from[64 * I + k].w[J];
+      transpose64(block);
+      for (int k = 0; k < 64; ++k) to[64 * J + k].w[I] = block[k];
+    }
+}
+
+Plane Room;           // the cells a flood may enter, a line per column (bit r: row r)
+Plane Reached;        // the cells it has reached
+Plane RoomAcross;     // Room and Reached with a line per row (bit c: column c)
+Plane ReachedAcross;
+
+inline int popcount64(std::uint64_t x) {  // the processor's own count is not in the baseline
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return int((x * 0x0101010101010101ULL) >> 56);
+}
+inline int popcount(const Column& a) { return popcount64(a.w[0]) + popcount64(a.w[1]) + popcount64(a.w[2]) + popcount64(a.w[3]); }
+
+int runsOf(const Plane& plane, int lines) {
+  int n = 0;
+  for (int i = 1; i <= lines; ++i) n += popcount(without(plane[i], shiftedDown(plane[i])));
+  return n;
+}
+
+// Spreads reached over room, from line to line (lines 1..lines, a line being a
+// column, or a row when `across`): with `corners` a cell also reaches the diagonal
+// neighbours in the next lines (the 8-neighbour fill), else only the cell beside it
+// (the 4-neighbour flood). Within a line every run that a cell has reached is
+// reached whole, in a few word operations; a line is looked at again only when its
+// neighbour has grown. Where the corridors wind, so that the flood would cross the
+// lines again and again a few cells at a time, it stops: it returns false and leaves
+// on Stack every cell (column, row) reached but not spread from.
+bool spread(const Plane& room, Plane& reached, int lines, bool corners, bool across) {
+  static Plane reversedRoom;
+  for (int i = 1; i <= lines; ++i) reversedRoom[i] = reversed(room[i]);
   int work[GridSize];
   bool listed[GridSize] = {};
   int n = 0;
-  for (int c = 1; c <= cols; ++c)
-    if (any(Reached[c])) work[n++] = c, listed[c] = true;
+  for (int i = 1; i <= lines; ++i)
+    if (any(reached[i])) work[n++] = i, listed[i] = true;
+  // Most fields take a few visits of each line, and each visit takes many cells;
+  // winding corridors take a visit per stretch of a corridor and line crossed, a few
+  // cells each. At a few check points (twice, four times, ... as many visits as
+  // lines) the spread goes on only while it took more cells than visits six times:
+  // as many as a flood land by land would have taken in the same time.
+  int visits = 0, checkPoint = 2 * lines;
   while (n > 0) {
-    const int c = work[--n];
-    listed[c] = false;
-    const Column from = corners ? Reached[c] | shiftedDown(Reached[c]) | shiftedUp(Reached[c]) : Reached[c];
-    for (const int next : {c - 1, c + 1}) {
-      if (next < 1 || next > cols) continue;
-      const Column seeds = without(from & Room[next], Reached[next]);
+    if (++visits == checkPoint) {
+      int cells = 0;
+      for (int i = 1; i <= lines; ++i) cells += popcount(reached[i]);
+      if (cells < 6 * visits) break;
+      checkPoint *= 2;
+    }
+    const int i = work[--n];
+    listed[i] = false;
+    const Column from = corners ? reached[i] | shiftedDown(reached[i]) | shiftedUp(reached[i]) : reached[i];
+    for (const int next : {i - 1, i + 1}) {
+      if (next < 1 || next > lines) continue;
+      const Column seeds = without(from & room[next], reached[next]);
       if (!any(seeds)) continue;
-      Reached[next] = Reached[next] | runsWithSeeds(seeds, Room[next], RoomReversed[next]);
+      reached[next] = reached[next] | runsWithSeeds(seeds, room[next], reversedRoom[next]);
       if (!listed[next]) work[n++] = next, listed[next] = true;
     }
   }
+  if (n == 0) return true;
+
+  // The lines still listed hold what has been reached but not spread from.
+  for (int k = 0; k < n; ++k) {
+    const int i = work[k];
+    for (int w = 0; w < 4; ++w)
+      for (std::uint64_t b = reached[i].w[w]; b != 0; b &= b - 1) {
+        const int bit = 64 * w + std::countr_zero(b);
+        Stack.push(across ? bit : i, across ? i : bit);
+      }
+  }
+  return false;
+}
+
+// Floods Room into Reached, both by columns, from the seeds already in Reached: in
+// the field turned over its diagonal when its runs are much longer across the rows
+// than down the columns (corridors that run across), and land by land, as the single
+// floods go, where the corridors wind. Returns with Reached complete and, where it
+// went land by land, the marks of every cell reached already lowered.
+void flood(bool corners) {
+  const int cols = G.ColCount, rows = G.RowCount;
+  for (int c = cols + 1; c < GridSize; ++c) Room[c] = Reached[c] = Column{{0, 0, 0, 0}};
+  Room[0] = Reached[0] = Column{{0, 0, 0, 0}};
+  int cells = 0, downRuns = 0;
+  for (int c = 1; c <= cols; ++c) {
+    cells += popcount(Room[c]);
+    downRuns += popcount(without(Room[c], shiftedDown(Room[c])));
+  }
+  bool done;
+  if (4 * downRuns > cells && (transpose(Room, RoomAcross), 2 * runsOf(RoomAcross, rows) < downRuns)) {
+    // Short runs down, long across.
+    transpose(Reached, ReachedAcross);
+    for (int r = 1; r <= rows; ++r)
+      if (any(ReachedAcross[r])) ReachedAcross[r] = runsWithSeeds(ReachedAcross[r], RoomAcross[r], reversed(RoomAcross[r]));
+    done = spread(RoomAcross, ReachedAcross, rows, corners, true);
+    transpose(ReachedAcross, Reached);
+  } else {
+    done = spread(Room, Reached, cols, corners, false);
+  }
+  if (done) return;
+
+  // Land by land from where the spread stopped.
+  for (int c = 1; c <= cols; ++c) {
+    if (!any(Reached[c])) continue;
+    clearRows(EdgeMarks, c, Reached[c]);
+    if (corners) clearRows(FillMarks, c, Reached[c]);
+  }
+  if (corners)
+    drainPocket([](int, int) {});
+  else
+    drainOpen();
+  auto& marks = corners ? FillMarks : EdgeMarks;
+  for (int c = 1; c <= cols; ++c)
+    Reached[c] = Room[c] & packColumn(c, [&](int o) { return zeroBytes(load8(&marks[o >> 8][o & 0xFF])); });
 }
 
 // The pockets step for Mover against Opponent, all pockets at once: every cell of a
 // pocket that holds an Opponent land gets both marks lowered and is passed to
-// visit(c, r), column by column, rows ascending.
+// visit(c, r), column by column, rows ascending. Returns whether any was, and leaves
+// them in Reached.
 template <class Visit>
-void fillPockets(Visit&& visit) {
+bool fillPockets(Visit&& visit) {
   const int cols = G.ColCount, rows = G.RowCount;
   const std::uint64_t mover = Mover * Ones, opponent = Opponent * Ones;
   const Column field = rowSpan(1, rows), inner = rowSpan(2, rows - 1);
@@ -223,13 +357,11 @@ void fillPockets(Visit&& visit) {
     if (c < 2 || c > cols - 1 || !any(Room[c])) continue;
     const Column seeds = packColumn(c, [&](int o) { return zeroBytes(load8(codeRow(o)) ^ opponent); }) & Room[c] & inner;
     if (!any(seeds)) continue;
-    RoomReversed[c] = reversed(Room[c]);
-    Reached[c] = runsWithSeeds(seeds, Room[c], RoomReversed[c]);
+    Reached[c] = runsWithSeeds(seeds, Room[c], reversed(Room[c]));
     seeded = true;
   }
-  if (!seeded) return;
-  for (int c = 1; c <= cols; ++c) RoomReversed[c] = reversed(Room[c]);
-  spread(true);
+  if (!seeded) return false;
+  flood(true);
   for (int c = 1; c <= cols; ++c) {
     if (!any(Reached[c])) continue;
     clearRows(EdgeMarks, c, Reached[c]);
@@ -237,18 +369,7 @@ void fillPockets(Visit&& visit) {
     for (int k = 0; k < 4; ++k)
       for (std::uint64_t bits = Reached[c].w[k]; bits != 0; bits &= bits - 1) visit(c, 64 * k + std::countr_zero(bits));
   }
-}
-
-// Calls f(r) for the rows r of column c from 2 to RowCount - 1, ascending, passing
-// over quickly each eight rows for which mayHit(offset) tells that none can be hit.
-template <class MayHit, class F>
-void scanInner(int c, MayHit&& mayHit, F&& f) {
-  const int last = G.RowCount - 1;
-  int r = 2;
-  for (; r + 7 <= last; r += 8)
-    if (mayHit(c * GridSize + r))
-      for (int k = r; k < r + 8; ++k) f(k);
-  for (; r <= last; ++r) f(r);
+  return true;
 }
 
 void countUp(std::uint8_t side) {
@@ -270,15 +391,7 @@ void countDown(std::uint8_t side) {
 void edgefill(int c0, int r0) {
   EdgeMarks[c0][r0] = 0;
   Stack.push(c0, r0);
-  int c, r;
-  while (Stack.pop(c, r)) {
-    const int nb[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
-    for (const auto& n : nb)
-      if (EdgeMarks[n[0]][n[1]] != 0 && G.Cells[n[0]][n[1]] != Mover) {
-        EdgeMarks[n[0]][n[1]] = 0;
-        Stack.push(n[0], n[1]);
-      }
-  }
+  drainOpen();
 }
 
 // The same as calling edgefill on every cell of the outermost rows and columns whose
@@ -293,11 +406,10 @@ void openArea() {
     Room[c] = packColumn(c, [&](int o) {
       return nonZeroBytes(load8(codeRow(o)) ^ mover) & nonZeroBytes(load8(edgeRow(o)));
     }) & field;
-    RoomReversed[c] = reversed(Room[c]);
     const Column seeds = (c == 1 || c == cols) ? Room[c] : Room[c] & edgeRows;
-    Reached[c] = any(seeds) ? runsWithSeeds(seeds, Room[c], RoomReversed[c]) : Column{{0, 0, 0, 0}};
+    Reached[c] = any(seeds) ? runsWithSeeds(seeds, Room[c], reversed(Room[c])) : Column{{0, 0, 0, 0}};
   }
-  spread(false);
+  flood(false);
   for (int c = 1; c <= cols; ++c)
     if (any(Reached[c])) clearRows(EdgeMarks, c, Reached[c]);
 }
@@ -318,29 +430,33 @@ void zalivka(GameView& view) {
   openArea();
   // The pockets step, every pocket with an Opponent land at once, as the capture
   // fill from each seed in turn would leave them.
-  fillPockets([&](int c, int r) { view.RepaintCell(c, r); });
+  const bool filled = fillPockets([&](int c, int r) { view.RepaintCell(c, r); });
 
+  // The recolouring, of the cells whose FillMarks the fill lowered (Reached), in
+  // the order of the field's scan: columns, then rows, ascending.
   const int cols = G.ColCount, rows = G.RowCount;
-  auto mayHit = [](int o) { return zeroBytes(load8(fillRow(o))) != 0; };
-  for (int c = 2; c <= cols - 1; ++c)
-    scanInner(c, mayHit, [&](int r) {
-      if (FillMarks[c][r] != 0) return;
-      if (G.Cells[c][r] == Opponent)
-        countDown(Opponent);
-      else
-        --G.FreeLands;
-      countUp(Mover);
-      G.Cells[c][r] = Mover;
-      if (G.SoundOn == 1) view.Beep();
-      view.RepaintCell(c, r);
-      auto around = [&](int nc, int nr) {
-        if (G.Cells[nc][nr] == Mover || FillMarks[nc][nr] != 0) view.RepaintCell(nc, nr);
-      };
-      if (c > 1) around(c - 1, r);
-      if (r > 1) around(c, r - 1);
-      if (c < cols) around(c + 1, r);
-      if (r < rows) around(c, r + 1);
-    });
+  const std::uint8_t mover = Mover, opponent = Opponent;
+  const bool sound = G.SoundOn == 1;
+  for (int c = 2; filled && c <= cols - 1; ++c)
+    for (int k = 0; k < 4; ++k)
+      for (std::uint64_t bits = Reached[c].w[k]; bits != 0; bits &= bits - 1) {
+        const int r = 64 * k + std::countr_zero(bits);
+        if (G.Cells[c][r] == opponent)
+          countDown(opponent);
+        else
+          --G.FreeLands;
+        countUp(mover);
+        G.Cells[c][r] = mover;
+        if (sound) view.Beep();
+        view.RepaintCell(c, r);
+        auto around = [&](int nc, int nr) {
+          if (G.Cells[nc][nr] == mover || FillMarks[nc][nr] != 0) view.RepaintCell(nc, nr);
+        };
+        if (c > 1) around(c - 1, r);
+        if (r > 1) around(c, r - 1);
+        if (c < cols) around(c + 1, r);
+        if (r < rows) around(c, r + 1);
+      }
   resmarks();
 }
 

@@ -32,11 +32,12 @@ void poisk() {
     bool tried = false;
     for (int c = 1; c <= cols; ++c)
       for (int r = 1; r <= rows; ++r) {
+        // Lands not tried count as 0, which never beats best: no branch on them.
         const std::uint16_t n = counts[c * GridSize + r];
-        if (n == NoTrial) continue;
-        tried = true;
-        if (n > best) {
-          best = n;
+        const bool isTrial = n != NoTrial;
+        tried |= isTrial;
+        if (const std::uint16_t count = isTrial ? n : 0; count > best) {
+          best = count;
           BestCol = std::uint8_t(c);
           BestRow = std::uint8_t(r);
         }

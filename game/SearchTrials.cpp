@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <iterator>
 
 #include "game/GameRecord.h"
@@ -117,37 +118,63 @@ bool isChild(Cell n, int s, std::uint8_t doneState) {
 }
 
 // Step 0: what each cell is for this mover. A free land is tried when the 3 x 3
-// block around it holds two of the mover's lands.
-void classify(std::uint8_t mover) {
+// block around it holds two of the mover's lands. Tells what the field holds.
+struct Census {
+  bool tried = false, enemy = false;
+};
+// Eight cells of a column at once: a byte per cell, 0 or 1.
+inline std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+constexpr std::uint64_t EachByte = 0x0101010101010101ULL;
+// 1 in each byte of v that equals b, else 0.
+inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b) {
+  const std::uint64_t x = v ^ (b * EachByte);  // 0 where equal
+  return ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) >> 7 & EachByte;
+}
+
+Census classify(std::uint8_t mover) {
+  Census census;
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
   const auto& cells = GameRecord.Cells;
-  // For three columns in turn: per row, the mover's lands at that row and the two
-  // next to it in the column.
-  std::uint8_t sums[3][GridSize] = {};
-  const auto columnSums = [&](int c, std::uint8_t* out) {
-    for (int r = 1; r <= rows; ++r)
-      out[r] = std::uint8_t((cells[c][r - 1] == mover) + (cells[c][r] == mover) + (cells[c][r + 1] == mover));
-  };
-  columnSums(0, sums[0]);
-  columnSums(1, sums[1]);
-  for (int c = 0; c <= cols + 1; ++c) {
+  std::memset(flags, 0, std::size_t(cols + 2) * GridSize);
+  std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
+  std::uint64_t tried = 0, enemy = 0;
+  for (int c = 1; c <= cols; ++c) {
     const Cell col = Cell(c * GridSize);
-    for (int r = 0; r <= rows + 1; ++r) {
-      flags[col + r] = 0;
-      trial[col + r] = NoTrial;
+    int r = 1;
+    // Eight rows at a time while the rows above and below lie in the column.
+    for (; r + 7 <= rows && r + 8 < GridSize; r += 8) {
+      std::uint64_t around = 0;  // the mover's lands in the 3 x 3 block of each cell
+      for (int dc = -1; dc <= 1; ++dc)
+        for (int dr = -1; dr <= 1; ++dr) around += bytesEqual(load8(&cells[c + dc][r + dr]), mover);
+      const std::uint64_t code = load8(&cells[c][r]);
+      const std::uint64_t land = ~bytesEqual(code, mover) & EachByte;
+      const std::uint64_t enemies = bytesEqual(code, opponent);
+      const std::uint64_t twoOrMore = ((around + 0x7E7E7E7E7E7E7E7EULL) >> 7) & EachByte;  // sums are at most 9
+      const std::uint64_t tries = bytesEqual(code, FreeLand) & twoOrMore;
+      const std::uint64_t f = land * Land | enemies * Enemy | tries * Tried;
+      std::memcpy(&flags[col + r], &f, sizeof f);
+      tried |= tries;
+      enemy |= enemies;
     }
-    if (c == 0 || c == cols + 1) continue;
-    std::uint8_t* left = sums[(c - 1) % 3];
-    std::uint8_t* here = sums[c % 3];
-    std::uint8_t* right = sums[(c + 1) % 3];
-    columnSums(c + 1, right);
-    for (int r = 1; r <= rows; ++r) {
+    for (; r <= rows; ++r) {
       const std::uint8_t code = cells[c][r];
-      const int around = left[r] + here[r] + right[r];
-      flags[col + r] = std::uint8_t((code != mover ? Land : 0) | (code == opponent ? Enemy : 0) |
-                                    (code == FreeLand && around >= 2 ? Tried : 0));
+      int around = 0;
+      for (int dc = -1; dc <= 1; ++dc)
+        for (int dr = -1; dr <= 1; ++dr) around += cells[c + dc][r + dr] == mover;
+      const std::uint8_t f = std::uint8_t((code != mover ? Land : 0) | (code == opponent ? Enemy : 0) |
+                                          (code == FreeLand && around >= 2 ? Tried : 0));
+      flags[col + r] = f;
+      tried |= f & Tried;
+      enemy |= f & Enemy;
     }
   }
+  census.tried = tried != 0;
+  census.enemy = enemy != 0;
+  return census;
 }
 
 template <class Visit>
@@ -484,7 +511,14 @@ const std::uint16_t* trialCounts(std::uint8_t mover) {
   base = 0;
   order = 0;
   recCount = 0;
-  classify(mover);
+  const Census census = classify(mover);
+  if (!census.tried) return trial;  // nothing to try
+  if (!census.enemy) {               // no pocket can hold an enemy: every count is 0
+    for (int c = 1; c <= cols; ++c)
+      for (int r = 1; r <= rows; ++r)
+        if (flags[c * GridSize + r] & Tried) trial[c * GridSize + r] = 0;
+    return trial;
+  }
 
   forBorder([](Cell b) {
     if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);

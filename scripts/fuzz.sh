@@ -2,18 +2,36 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time from its
 # committed corpus (fuzz/corpus/<target>/), after replaying every kept finding
 # (fuzz/regressions/<target>/). New inputs go to a scratch folder, not the corpus.
-#   scripts/fuzz.sh [seconds per target]      (default 15; a long run: 3600)
+#   scripts/fuzz.sh [seconds per target] [target]   (default 15 s, every target; a
+#                                                    long run: 3600)
+#   scripts/fuzz.sh build                           only build (the test command's
+#                                                    fixture)
+# With a target named, it runs that one from the existing build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-secs=${1:-15}
 build="$root/build-fuzz"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+fuzz_build() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_TESTS=OFF >/dev/null
+  local targets=()
+  for src in "$root"/fuzz/fuzz_*.cpp; do targets+=(--target "$(basename "$src" .cpp)"); done
+  cmake --build "$build" -j"$(nproc)" "${targets[@]}" >/dev/null
+}
+if [ "${1:-}" = build ]; then
+  fuzz_build
+  echo "fuzz: the targets are built"
+  exit 0
+fi
+secs=${1:-15}
+only=${2:-}
+[ -n "$only" ] || fuzz_build
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 status=0
-for bin in "$build"/bin/fuzz_*; do
+bins=("$build"/bin/fuzz_*)
+[ -n "$only" ] && bins=("$build/bin/fuzz_$only")
+for bin in "${bins[@]}"; do
+  [ -x "$bin" ] || { echo "fuzz: no target $bin"; exit 1; }
   name=$(basename "$bin")
   target=${name#fuzz_}
   corpus="$root/fuzz/corpus/$target"

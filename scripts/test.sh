@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs them all. Exits non-zero on any failure.
+# Arguments go to ctest (e.g. -E '^package$' leaves out the package test).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -10,4 +11,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON
 cmake --build "$build" -j"$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j"$(( jobs < 8 ? jobs : 8 ))"
+# Tests run side by side (tests/CMakeLists.txt says which may not, and why); several
+# of them mostly wait (the two-copy network tests, valgrind's shares beside each
+# other), so at least four run at once even on two cores.
+parallel=$(( jobs < 4 ? 4 : (jobs < 8 ? jobs : 8) ))
+ctest --test-dir "$build" --output-on-failure -j"$parallel" "$@"

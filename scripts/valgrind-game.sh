@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Runs the rules tests (not the long search comparison) under valgrind's memcheck,
 # from a build without the sanitizers, which valgrind cannot run beside.
+#   scripts/valgrind-game.sh          build, then run every rules test
+#   scripts/valgrind-game.sh build    only build (the test command's fixture)
+#   scripts/valgrind-game.sh i/n      only run the i-th of n shares of the tests
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-valgrind"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=OFF -DORV_TESTS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tst_game >/dev/null
-QT_QPA_PLATFORM=offscreen valgrind --tool=memcheck --error-exitcode=1 --leak-check=no --track-origins=yes \
+what=${1:-all}
+if [ "$what" = build ] || [ "$what" = all ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=OFF -DORV_TESTS=ON >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target tst_game >/dev/null
+  [ "$what" = build ] && { echo "valgrind: the rules tests are built"; exit 0; }
+fi
+shard=()
+[ "$what" != all ] && shard=(env "ORV_SHARD=$what")
+QT_QPA_PLATFORM=offscreen "${shard[@]}" valgrind --tool=memcheck --error-exitcode=1 --leak-check=no --track-origins=yes \
+  --suppressions="$root/scripts/valgrind.supp" \
   --quiet "$build/bin/tst_game" -silent
-echo "valgrind: the rules tests ran under memcheck without an error"
+echo "valgrind: the rules tests${shard:+ (share $what)} ran under memcheck without an error"

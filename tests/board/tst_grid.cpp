@@ -4,6 +4,9 @@
 #include <QtTest/QtTest>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtCore/QDir>
+#include <QtGui/QScreen>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QScrollBar>
 
 #include <set>
@@ -108,6 +111,101 @@ class TestStringGrid : public QObject {
     QApplication::processEvents();
     const std::set<std::pair<int, int>> marked{{1, 1}, {10, 9}};
     QCOMPARE(f.drawn, marked);
+  }
+
+  // Many marks at once, far apart, near together and beyond the visible part: the
+  // visible ones are painted, once each, and those beyond are painted, as they are
+  // then, when they come into view.
+  void manyMarks() {
+    GridFixture f(254, 254, 13, QSize(400, 300));
+    std::set<std::pair<int, int>> marked;
+    for (int c = 2; c < 20; ++c)
+      for (int r = 3; r < 15; ++r) {
+        f.grid.InvalidateCell(c, r);
+        f.grid.InvalidateCell(c, r);  // twice is harmless
+        marked.insert({c, r});
+      }
+    for (int k = 0; k < 12; ++k) {  // a diagonal: separate stretches in every column
+      f.grid.InvalidateCell(22 + k, 2 * k);
+      marked.insert({22 + k, 2 * k});
+    }
+    f.grid.InvalidateCell(200, 200);  // out of view
+    QTRY_VERIFY(!f.drawn.empty());
+    QApplication::processEvents();
+    const QRect view = f.grid.viewport()->rect();
+    for (const auto& cell : marked)
+      if (view.intersects(f.grid.CellRect(cell.first, cell.second)))
+        QVERIFY2(f.drawn.count(cell), qPrintable(QStringLiteral("%1,%2").arg(cell.first).arg(cell.second)));
+    QVERIFY(!f.drawn.count({200, 200}));
+    QVERIFY(!f.drawn.count({21, 0}));
+    f.drawn.clear();
+    f.grid.SetCurrent(200, 200);
+    QTRY_VERIFY(f.drawn.count({200, 200}) == 1);
+  }
+
+  // Cells given as pixels show exactly what the same pictures painted one by one
+  // show, after a repaint of everything, after marks and after every kind of scroll.
+  void picturesAsPixels() {
+    const int cell = 13;
+    std::vector<QImage> tiles;
+    const qreal dpr = QApplication::primaryScreen()->devicePixelRatio();
+    for (int k = 0; k < 5; ++k) {
+      QImage img(int(cell * dpr), int(cell * dpr), QImage::Format_RGB32);
+      img.fill(QColor(40 * k, 255 - 40 * k, (97 * k) % 256));
+      for (int i = 0; i < img.width(); ++i) img.setPixel(i, i % img.height(), qRgb(k * 50, 0, 0));
+      img.setDevicePixelRatio(dpr);
+      tiles.push_back(img);
+    }
+    auto pick = [](int c, int r) { return (c * 7 + r * 3) % 5; };
+    GridFixture pixels(254, 254, cell), painted(254, 254, cell);
+    pixels.grid.OnCellImage = [&](int c, int r, qreal) -> const QImage& { return tiles[std::size_t(pick(c, r))]; };
+    painted.grid.OnDrawCell = [&](QPainter& p, int c, int r, const QRect& rect) {
+      p.drawImage(rect.topLeft(), tiles[std::size_t(pick(c, r))]);
+    };
+    for (auto* f : {&pixels, &painted}) f->grid.clearFocus();  // no focus frame on either
+    auto same = [&](const char* when) {
+      pixels.settle();
+      painted.settle();
+      const QImage a = pixels.grid.grab().toImage(), b = painted.grid.grab().toImage();
+      QVERIFY2(a == b, when);
+    };
+    pixels.grid.InvalidateAll();
+    same("after a repaint");
+    for (auto* f : {&pixels, &painted}) f->grid.InvalidateCell(3, 4);
+    same("after a mark");
+    for (const QPoint step : {QPoint(13, 0), QPoint(0, 40), QPoint(-7, -3), QPoint(3000, 3000), QPoint(-3000, 0)}) {
+      for (auto* f : {&pixels, &painted}) {
+        f->grid.horizontalScrollBar()->setValue(f->grid.horizontalScrollBar()->value() + step.x());
+        f->grid.verticalScrollBar()->setValue(f->grid.verticalScrollBar()->value() + step.y());
+      }
+      same("after a scroll");
+    }
+  }
+
+  // Painting a board as tall as a large screen, its scroll bars included, in a main
+  // window as the program's, starts no threads (Qt's painter hands fills of many
+  // lines to a pool of threads).
+  void tallBoardStartsNoThreads() {
+    auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    QMainWindow window;
+    auto* grid = new TStringGrid;
+    grid->SetColCount(254);
+    grid->SetRowCount(254);
+    grid->SetCellSize(13);
+    window.setCentralWidget(grid);
+    window.resize(1200, 2160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    const auto before = threads();
+    for (int k = 0; k < 6; ++k) {
+      grid->verticalScrollBar()->setValue(k % 2 ? 0 : 5000);
+      grid->InvalidateCell(3, k);
+      QApplication::processEvents();
+    }
+    grid->InvalidateAll();
+    QTest::qWait(50);
+    QCOMPARE(threads(), before);
   }
 
   // A repaint of the whole grid paints the visible cells and no others.

@@ -112,10 +112,10 @@ class TestTurnFlow : public QObject {
     QFETCH(bool, large);
     Board b(".......\n.BB....\n.BRRBR.\n.BBBB..\n.......", large);
     std::vector<int> painted;
-    auto draw = b.grid->OnDrawCell;
-    b.grid->OnDrawCell = [&](QPainter& p, int c, int r, const QRect& rect) {
+    auto draw = b.grid->OnCellImage;
+    b.grid->OnCellImage = [&](int c, int r, qreal dpr) -> const QImage& {
       painted.push_back(PictureIndex(c + 1, r + 1));
-      draw(p, c, r, rect);
+      return draw(c, r, dpr);
     };
     b.press(4, 2);  // closes the wall around the two red lands
     QCOMPARE(position(), QStringLiteral(".......\n.BBB...\n.BBBBR.\n.BBBB..\n......."));
@@ -139,10 +139,10 @@ class TestTurnFlow : public QObject {
     b.grid->SetCurrent(6, 5);  // field land (7, 6), beside the blue land (6, 6)
     Board::settle();
     std::set<std::pair<int, int>> painted;
-    auto draw = b.grid->OnDrawCell;
-    b.grid->OnDrawCell = [&](QPainter& p, int c, int r, const QRect& rect) {
+    auto draw = b.grid->OnCellImage;
+    b.grid->OnCellImage = [&](int c, int r, qreal dpr) -> const QImage& {
       painted.insert({c + 1, r + 1});
-      draw(p, c, r, rect);
+      return draw(c, r, dpr);
     };
     Form1->DrawGrid1Click();
     QCOMPARE(GameRecord.Cells[7][6], BlueLand);

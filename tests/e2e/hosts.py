@@ -129,6 +129,22 @@ class Host:
         return number
 
     def start_display(self):
+        # A screen and its window manager; when the window manager does not come up
+        # (seen now and then on a busy shared machine), both are started anew.
+        for attempt in range(3):
+            try:
+                self._start_screen()
+                return
+            except Fail:
+                if attempt == 2:
+                    raise
+                log = os.path.join(self.dir, "openbox.log")
+                said = open(log, errors="replace").read().strip()[-300:] if os.path.exists(log) else ""
+                print("host %s: the window manager did not come up%s; starting the screen again"
+                      % (self.name, " (it said: %s)" % said if said else ""))
+                self.stop()
+
+    def _start_screen(self):
         # Two servers started at the same moment may pick the same free display
         # number, and the later one then ends at once: try again a few times.
         for attempt in range(5):

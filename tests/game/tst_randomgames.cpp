@@ -11,6 +11,7 @@
 #include "common/TestMain.h"
 #include "Positions.h"
 #include "game/Rules.h"
+#include "search/SearchPositions.h"
 
 using namespace testpos;
 
@@ -218,6 +219,56 @@ bool playCheckedGame(std::mt19937& rng, int cols, int rows, Totals& totals, QStr
   return true;
 }
 
+// Installs a position of the largest field and checks `moves` moves on free lands
+// picked at random.
+bool randomMovesOn(const QString& text, bool blueToMove, int moves, std::mt19937& rng, Totals& totals, QString& fault) {
+  setPosition(text, blueToMove);
+  GameRecord.SoundOn = 1;
+  GameRecord.BlueName.assign("Ann");
+  GameRecord.RedName.assign("Bob");
+  NetActive = 1;
+  std::uniform_int_distribution<int> line(1, 254);
+  for (int move = 0; move < moves && GameRecord.FreeLands > 0; ++move) {
+    int c, r;
+    do {
+      c = line(rng);
+      r = line(rng);
+    } while (GameRecord.Cells[c][r] != FreeLand);
+    if (!checkedMove(c, r, totals, fault)) return false;
+  }
+  return true;
+}
+
+// A 254 x 254 field of a shape as text, blue walls with red lands scattered in the
+// corridors.
+std::string shapeField(const std::string& shape) {
+  using namespace searchpos;
+  constexpr int n = 254;
+  Rng rng(std::hash<std::string>{}(shape));
+  if (shape == "serpentine down" || shape == "serpentine across") serpentine(n, n, BlueLand);
+  if (shape == "serpentine across") turnOver(n);
+  if (shape == "spiral" || shape == "spiral across") spiral(n, n, BlueLand);
+  if (shape == "spiral across") turnOver(n);
+  if (shape == "maze") maze(rng, n, n, BlueLand, 0.02);
+  if (shape == "diagonals") diagonals(n, n, BlueLand, 3);
+  if (shape == "checkerboard") {
+    fill(n, n, FreeLand);
+    checkers(rng, n, n, BlueLand, 0.97);
+  }
+  if (shape == "one-land pockets") onePockets(n, n, BlueLand);
+  if (shape == "random walls") randomField(rng, n, n, 0.4, 0.0);
+  sprinkle(rng, n, n, RedLand, 0.01);
+  std::string text;
+  for (int r = 1; r <= n; ++r) {
+    for (int c = 1; c <= n; ++c) {
+      const std::uint8_t v = GameRecord.Cells[c][r];
+      text += v == BlueLand ? 'B' : v == RedLand ? 'R' : '.';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 }  // namespace
 
 class TestRandomGames : public QObject {
@@ -281,23 +332,32 @@ class TestRandomGames : public QObject {
         }
         text += QLatin1Char('\n');
       }
-      setPosition(text, round % 2 == 0);
-      GameRecord.SoundOn = 1;
-      GameRecord.BlueName.assign("Ann");
-      GameRecord.RedName.assign("Bob");
-      NetActive = 1;
-      for (int move = 0; move < 3 && GameRecord.FreeLands > 0; ++move) {
-        std::uniform_int_distribution<int> line(1, 254);
-        int c, r;
-        do {
-          c = line(rng);
-          r = line(rng);
-        } while (GameRecord.Cells[c][r] != FreeLand);
-        QString fault;
-        QVERIFY2(checkedMove(c, r, totals, fault), qPrintable(fault));
-      }
+      QString fault;
+      QVERIFY2(randomMovesOn(text, round % 2 == 0, 3, rng, totals, fault), qPrintable(fault));
     }
     QVERIFY(totals.captured > 0);
+  }
+
+  // The largest field laid out in the shapes on which a flood goes furthest, walls
+  // of the side to move: corridors that wind down the columns and across the rows,
+  // spirals, mazes, diagonals, lattices of one-land pockets, random walls; a few
+  // moves on each.
+  void shapesOnTheLargestField_data() {
+    QTest::addColumn<QString>("shape");
+    for (const char* name : {"serpentine down", "serpentine across", "spiral", "spiral across", "maze", "diagonals",
+                             "checkerboard", "one-land pockets", "random walls"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+
+  void shapesOnTheLargestField() {
+    QFETCH(QString, shape);
+    const std::string text = shapeField(shape.toStdString());
+    Totals totals;
+    std::mt19937 rng{unsigned(qHash(shape))};
+    for (int round = 0; round < 4; ++round) {
+      QString fault;
+      QVERIFY2(randomMovesOn(QString::fromStdString(text), true, 2, rng, totals, fault), qPrintable(fault));
+    }
   }
 };
 

@@ -305,3 +305,27 @@ inline void checkers(Rng& rng, int cols, int rows, std::uint8_t wall, double p) 
 }
 
 }  // namespace searchpos
+
+namespace searchpos {
+
+// The field turned over its diagonal: land (c, r) goes to (r, c). Square fields only.
+inline void turnOver(int size) {
+  for (int c = 1; c <= size; ++c)
+    for (int r = c + 1; r <= size; ++r) std::swap(GameRecord.Cells[c][r], GameRecord.Cells[r][c]);
+}
+
+// Diagonal walls of `wall`, one land thick, every `spacing` lands: corridors that run
+// corner to corner, short runs both down the columns and across the rows.
+inline void diagonals(int cols, int rows, std::uint8_t wall, int spacing) {
+  for (int c = 1; c <= cols; ++c)
+    for (int r = 1; r <= rows; ++r) GameRecord.Cells[c][r] = (c + r) % spacing == 0 ? wall : std::uint8_t(FreeLand);
+}
+
+// A lattice of `wall`: every land in an odd column and an odd row is a pocket of one
+// land on its own.
+inline void onePockets(int cols, int rows, std::uint8_t wall) {
+  for (int c = 1; c <= cols; ++c)
+    for (int r = 1; r <= rows; ++r) GameRecord.Cells[c][r] = (c % 2 == 0 || r % 2 == 0) ? wall : std::uint8_t(FreeLand);
+}
+
+}  // namespace searchpos

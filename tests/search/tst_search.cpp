@@ -315,6 +315,21 @@ class SearchChoice : public QObject {
         ".......") << false << 4 << 2 << 6;
     QTest::newRow("not tried: one land of the side around") << fixture(twoParts) << true << 1 << 6 << -1;
     QTest::newRow("not tried: not free") << fixture(twoParts) << true << 3 << 1 << -1;
+    // Fields without the other side, or without a land to try, at every size of a
+    // column's chunk of eight rows.
+    const QString noEnemy = fixture(
+        "..B.B..\n"
+        ".B...B.\n"
+        ".B.B.B.\n"
+        "..B..B.\n"
+        "...BB..\n"
+        ".......\n"
+        ".......\n"
+        ".......\n"
+        "..B.B..");
+    QTest::newRow("no enemy land: a closing land counts 0") << noEnemy << true << 4 << 2 << 0;
+    QTest::newRow("no enemy land: in the ninth row") << noEnemy << true << 4 << 9 << 0;
+    QTest::newRow("no enemy land: the other side tries nothing") << noEnemy << false << 4 << 2 << -1;
   }
 
   void trialCount() {
