@@ -7,7 +7,11 @@
 #include <bit>
 #include <cstring>
 
+#include "game/Columns.h"
+
 namespace {
+
+using namespace columns;
 
 auto& G = GameRecord;
 
@@ -74,35 +78,6 @@ void drainOpen() {
   }
 }
 
-// ---- Eight cells at once ----
-
-inline std::uint64_t load8(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
-
-constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-constexpr std::uint64_t High = 0x8080808080808080ULL;
-constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-// The high bit of each byte of v that is not zero (nonZeroBytes), that is zero (zeroBytes).
-inline std::uint64_t nonZeroBytes(std::uint64_t v) { return (((v & Low7) + Low7) | v) & High; }
-inline std::uint64_t zeroBytes(std::uint64_t v) { return ~nonZeroBytes(v) & High; }
-// The high bits of eight bytes gathered into one byte, the first byte lowest.
-inline std::uint64_t gather(std::uint64_t highBits) { return ((highBits >> 7) * 0x0102040810204080ULL) >> 56; }
-
-// For every byte value, eight bytes that are 0xFF where the value has a bit.
-struct ByteSpread {
-  std::uint64_t of[256];
-  constexpr ByteSpread() : of() {
-    for (int v = 0; v < 256; ++v)
-      for (int b = 0; b < 8; ++b)
-        if (v >> b & 1) of[v] |= std::uint64_t(0xFF) << (8 * b);
-  }
-};
-constexpr ByteSpread Spread;
-
 // ---- Whole columns at once ----
 //
 // The open area and the pockets of a move are found for all cells together, with a
@@ -114,134 +89,10 @@ constexpr ByteSpread Spread;
 // the corridors wind, the flood goes on land by land, as the single floods do, so
 // that no shape costs more than those.
 
-struct Column {
-  std::uint64_t w[4];
-};
-
-inline Column operator&(Column a, Column b) { return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2], a.w[3] & b.w[3]}}; }
-inline Column operator|(Column a, Column b) { return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2], a.w[3] | b.w[3]}}; }
-inline Column operator^(Column a, Column b) { return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2], a.w[3] ^ b.w[3]}}; }
-inline Column without(Column a, Column b) { return {{a.w[0] & ~b.w[0], a.w[1] & ~b.w[1], a.w[2] & ~b.w[2], a.w[3] & ~b.w[3]}}; }
-inline bool any(Column a) { return (a.w[0] | a.w[1] | a.w[2] | a.w[3]) != 0; }
-
-// 256-bit sum: carries run toward the higher rows.
-inline Column plus(Column a, Column b) {
-  Column s;
-  std::uint64_t carry = 0;
-  for (int k = 0; k < 4; ++k) {
-    const std::uint64_t t = a.w[k] + carry;
-    const std::uint64_t c1 = t < carry;
-    s.w[k] = t + b.w[k];
-    carry = c1 | (s.w[k] < t);
-  }
-  return s;
-}
-
-inline std::uint64_t reversed64(std::uint64_t x) {
-  x = ((x >> 1) & 0x5555555555555555ULL) | ((x & 0x5555555555555555ULL) << 1);
-  x = ((x >> 2) & 0x3333333333333333ULL) | ((x & 0x3333333333333333ULL) << 2);
-  x = ((x >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((x & 0x0F0F0F0F0F0F0F0FULL) << 4);
-  return __builtin_bswap64(x);
-}
-// Row r becomes row 255 - r.
-inline Column reversed(Column a) { return {{reversed64(a.w[3]), reversed64(a.w[2]), reversed64(a.w[1]), reversed64(a.w[0])}}; }
-
-// Row r moves to r + 1, and to r - 1.
-inline Column shiftedDown(Column a) {
-  return {{a.w[0] << 1, (a.w[1] << 1) | (a.w[0] >> 63), (a.w[2] << 1) | (a.w[1] >> 63), (a.w[3] << 1) | (a.w[2] >> 63)}};
-}
-inline Column shiftedUp(Column a) {
-  return {{(a.w[0] >> 1) | (a.w[1] << 63), (a.w[1] >> 1) | (a.w[2] << 63), (a.w[2] >> 1) | (a.w[3] << 63), a.w[3] >> 1}};
-}
-
-// A run of a column is a stretch of set bits: cells one below the other. This gives
-// the cells of the runs of `room` from each seed toward the higher rows: adding the
-// seeds carries from the lowest seed of a run through to its end. The seeds must lie
-// within room.
-inline Column fillTowardHigherRows(Column seeds, Column room) { return ((plus(room, seeds) ^ room) | seeds) & room; }
-
-// The whole runs of `room` that hold a seed; `roomReversed` is room reversed.
-inline Column runsWithSeeds(Column seeds, Column room, Column roomReversed) {
-  return fillTowardHigherRows(seeds, room) | reversed(fillTowardHigherRows(reversed(seeds), roomReversed));
-}
-
-// Rows first..last of a column.
-Column rowSpan(int first, int last) {
-  Column m{{0, 0, 0, 0}};
-  for (int k = 0; k < 4; ++k) {
-    const int lo = std::max(first, 64 * k) - 64 * k, hi = std::min(last, 64 * k + 63) - 64 * k;
-    if (lo <= hi) m.w[k] = (~std::uint64_t(0) >> (63 - (hi - lo))) << lo;
-  }
-  return m;
-}
-
-// The column of cells c for which test(offset of eight rows) sets the high bit of
-// the byte of a row, among rows 0..RowCount + 1 (the caller masks off the ring).
-template <class Test>
-Column packColumn(int c, Test&& test) {
-  Column col{{0, 0, 0, 0}};
-  const int chunks = (G.RowCount + 2 + 7) / 8;
-  for (int k = 0; k < chunks; ++k) col.w[k >> 3] |= gather(test(c * GridSize + 8 * k)) << (8 * (k & 7));
-  return col;
-}
-
-inline std::uint8_t* edgeRow(int o) { return &EdgeMarks[o >> 8][o & 0xFF]; }
-inline std::uint8_t* fillRow(int o) { return &FillMarks[o >> 8][o & 0xFF]; }
-inline const std::uint8_t* codeRow(int o) { return &GameRecord.Cells[o >> 8][o & 0xFF]; }
-
-// Sets to 0 the bytes of a grid column at the rows set in `rows`.
-void clearRows(std::uint8_t (&grid)[GridSize][GridSize], int c, Column rows) {
-  for (int k = 0; k < 4; ++k)
-    for (std::uint64_t bits = rows.w[k]; bits != 0;) {
-      const int byte = std::countr_zero(bits) >> 3;
-      std::uint8_t* p = &grid[c][64 * k + 8 * byte];
-      store8(p, load8(p) & ~Spread.of[(bits >> (8 * byte)) & 0xFF]);
-      bits &= ~(std::uint64_t(0xFF) << (8 * byte));
-    }
-}
-
-using Plane = Column[GridSize];
-
-// b[j] bit k = a[k] bit j, for a 64 x 64 block of bits.
-void transpose64(std::uint64_t (&a)[64]) {
-  std::uint64_t m = 0x00000000FFFFFFFFULL;
-  for (int j = 32; j != 0; j >>= 1, m ^= m << j)
-    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
-    }
-}
-
-// The plane turned over its diagonal: to[j] bit i = from[i] bit j.
-void transpose(const Plane& from, Plane& to) {
-  std::uint64_t block[64];
-  for (int I = 0; I < 4; ++I)
-    for (int J = 0; J < 4; ++J) {
-      for (int k = 0; k < 64; ++k) block[k] = from[64 * I + k].w[J];
-      transpose64(block);
-      for (int k = 0; k < 64; ++k) to[64 * J + k].w[I] = block[k];
-    }
-}
-
 Plane Room;           // the cells a flood may enter, a line per column (bit r: row r)
 Plane Reached;        // the cells it has reached
 Plane RoomAcross;     // Room and Reached with a line per row (bit c: column c)
 Plane ReachedAcross;
-
-inline int popcount64(std::uint64_t x) {  // the processor's own count is not in the baseline
-  x -= (x >> 1) & 0x5555555555555555ULL;
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return int((x * 0x0101010101010101ULL) >> 56);
-}
-inline int popcount(const Column& a) { return popcount64(a.w[0]) + popcount64(a.w[1]) + popcount64(a.w[2]) + popcount64(a.w[3]); }
-
-int runsOf(const Plane& plane, int lines) {
-  int n = 0;
-  for (int i = 1; i <= lines; ++i) n += popcount(without(plane[i], shiftedDown(plane[i])));
-  return n;
-}
 
 // Spreads reached over room, from line to line (lines 1..lines, a line being a
 // column, or a row when `across`): with `corners` a cell also reaches the diagonal
@@ -304,8 +155,8 @@ bool spread(const Plane& room, Plane& reached, int lines, bool corners, bool acr
 // went land by land, the marks of every cell reached already lowered.
 void flood(bool corners) {
   const int cols = G.ColCount, rows = G.RowCount;
-  for (int c = cols + 1; c < GridSize; ++c) Room[c] = Reached[c] = Column{{0, 0, 0, 0}};
-  Room[0] = Reached[0] = Column{{0, 0, 0, 0}};
+  for (int c = cols + 1; c < GridSize; ++c) Room[c] = Reached[c] = NoRows;
+  Room[0] = Reached[0] = NoRows;
   int cells = 0, downRuns = 0;
   for (int c = 1; c <= cols; ++c) {
     cells += popcount(Room[c]);
@@ -336,7 +187,7 @@ void flood(bool corners) {
     drainOpen();
   auto& marks = corners ? FillMarks : EdgeMarks;
   for (int c = 1; c <= cols; ++c)
-    Reached[c] = Room[c] & packColumn(c, [&](int o) { return zeroBytes(load8(&marks[o >> 8][o & 0xFF])); });
+    Reached[c] = Room[c] & packColumn(c, rows, [&](int o) { return zeroBytes(at8(marks, o)); });
 }
 
 // The pockets step for Mover against Opponent, all pockets at once: every cell of a
@@ -350,12 +201,12 @@ bool fillPockets(Visit&& visit) {
   const Column field = rowSpan(1, rows), inner = rowSpan(2, rows - 1);
   bool seeded = false;
   for (int c = 1; c <= cols; ++c) {
-    Room[c] = packColumn(c, [&](int o) {
-      return nonZeroBytes(load8(codeRow(o)) ^ mover) & nonZeroBytes(load8(edgeRow(o))) & nonZeroBytes(load8(fillRow(o)));
+    Room[c] = packColumn(c, rows, [&](int o) {
+      return nonZeroBytes(at8(G.Cells, o) ^ mover) & nonZeroBytes(at8(EdgeMarks, o)) & nonZeroBytes(at8(FillMarks, o));
     }) & field;
-    Reached[c] = Column{{0, 0, 0, 0}};
+    Reached[c] = NoRows;
     if (c < 2 || c > cols - 1 || !any(Room[c])) continue;
-    const Column seeds = packColumn(c, [&](int o) { return zeroBytes(load8(codeRow(o)) ^ opponent); }) & Room[c] & inner;
+    const Column seeds = packColumn(c, rows, [&](int o) { return zeroBytes(at8(G.Cells, o) ^ opponent); }) & Room[c] & inner;
     if (!any(seeds)) continue;
     Reached[c] = runsWithSeeds(seeds, Room[c], reversed(Room[c]));
     seeded = true;
@@ -403,11 +254,9 @@ void openArea() {
   const std::uint64_t mover = Mover * Ones;
   const Column field = rowSpan(1, rows), edgeRows = rowSpan(1, 1) | rowSpan(rows, rows);
   for (int c = 1; c <= cols; ++c) {
-    Room[c] = packColumn(c, [&](int o) {
-      return nonZeroBytes(load8(codeRow(o)) ^ mover) & nonZeroBytes(load8(edgeRow(o)));
-    }) & field;
+    Room[c] = packColumn(c, rows, [&](int o) { return nonZeroBytes(at8(G.Cells, o) ^ mover) & nonZeroBytes(at8(EdgeMarks, o)); }) & field;
     const Column seeds = (c == 1 || c == cols) ? Room[c] : Room[c] & edgeRows;
-    Reached[c] = any(seeds) ? runsWithSeeds(seeds, Room[c], reversed(Room[c])) : Column{{0, 0, 0, 0}};
+    Reached[c] = any(seeds) ? runsWithSeeds(seeds, Room[c], reversed(Room[c])) : NoRows;
   }
   flood(false);
   for (int c = 1; c <= cols; ++c)

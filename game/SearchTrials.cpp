@@ -6,10 +6,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/Columns.h"
 #include "game/GameRecord.h"
 
 namespace {
 
+using namespace columns;
 using Cell = std::uint16_t;  // column * 256 + row
 constexpr int Planes = GridSize * GridSize;
 
@@ -122,19 +124,6 @@ bool isChild(Cell n, int s, std::uint8_t doneState) {
 struct Census {
   bool tried = false, enemy = false;
 };
-// Eight cells of a column at once: a byte per cell, 0 or 1.
-inline std::uint64_t load8(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-constexpr std::uint64_t EachByte = 0x0101010101010101ULL;
-// 1 in each byte of v that equals b, else 0.
-inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b) {
-  const std::uint64_t x = v ^ (b * EachByte);  // 0 where equal
-  return ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) >> 7 & EachByte;
-}
-
 Census classify(std::uint8_t mover) {
   Census census;
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
@@ -151,9 +140,9 @@ Census classify(std::uint8_t mover) {
       for (int dc = -1; dc <= 1; ++dc)
         for (int dr = -1; dr <= 1; ++dr) around += bytesEqual(load8(&cells[c + dc][r + dr]), mover);
       const std::uint64_t code = load8(&cells[c][r]);
-      const std::uint64_t land = ~bytesEqual(code, mover) & EachByte;
+      const std::uint64_t land = ~bytesEqual(code, mover) & Ones;
       const std::uint64_t enemies = bytesEqual(code, opponent);
-      const std::uint64_t twoOrMore = ((around + 0x7E7E7E7E7E7E7E7EULL) >> 7) & EachByte;  // sums are at most 9
+      const std::uint64_t twoOrMore = ((around + 0x7E7E7E7E7E7E7E7EULL) >> 7) & Ones;  // sums are at most 9
       const std::uint64_t tries = bytesEqual(code, FreeLand) & twoOrMore;
       const std::uint64_t f = land * Land | enemies * Enemy | tries * Tried;
       std::memcpy(&flags[col + r], &f, sizeof f);
