@@ -26,15 +26,28 @@
 
 namespace {
 
-// Marks the lands to redraw, as the board does, and counts the rest.
+// Marks the lands to redraw in a set of bits, as the board does, and counts the rest.
 class QuietView : public GameView {
  public:
-  std::uint8_t dirty[GridSize][GridSize] = {};
+  std::uint64_t dirty[GridSize][4] = {};
   long calls = 0;
-  void RepaintCell(int c, int r) override { dirty[c][r] = 1; }
+  void RepaintCell(int c, int r) override { dirty[c][r >> 6] |= std::uint64_t(1) << (r & 63); }
+  void RepaintColumn(int c, const columns::Column& rows) override { mark(c, rows); }
+  void CaptureColumn(int c, const columns::Column& lands, const columns::Column (&around)[4], bool beep) override {
+    using namespace columns;
+    mark(c - 1, around[0]);
+    mark(c, lands | shiftedUp(around[1]) | shiftedDown(around[3]));
+    mark(c + 1, around[2]);
+    if (beep) calls += popcount(lands);
+  }
   void RefreshPanels() override { ++calls; }
   void Beep() override { ++calls; }
   void ShowWinner(const std::string&) override { ++calls; }
+
+ private:
+  void mark(int c, const columns::Column& rows) {
+    for (int k = 0; k < 4; ++k) dirty[c][k] |= rows.w[k];
+  }
 };
 
 std::vector<std::pair<int, int>> freeLands() {

@@ -159,6 +159,19 @@ inline void clearRows(ByteGrid& grid, int c, Column rows) {
     }
 }
 
+// Sets to `value` the bytes of a grid column at the rows set in `rows`.
+inline void setRows(ByteGrid& grid, int c, Column rows, std::uint8_t value) {
+  const std::uint64_t v = value * Ones;
+  for (int k = 0; k < 4; ++k)
+    for (std::uint64_t bits = rows.w[k]; bits != 0;) {
+      const int byte = std::countr_zero(bits) >> 3;
+      std::uint8_t* p = &grid[c][64 * k + 8 * byte];
+      const std::uint64_t m = Spread.of[(bits >> (8 * byte)) & 0xFF];
+      store8(p, (load8(p) & ~m) | (v & m));
+      bits &= ~(std::uint64_t(0xFF) << (8 * byte));
+    }
+}
+
 // ---- Planes ----
 
 using Plane = Column[GridSize];

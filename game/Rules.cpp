@@ -192,8 +192,8 @@ void flood(bool corners) {
 
 // The pockets step for Mover against Opponent, all pockets at once: every cell of a
 // pocket that holds an Opponent land gets both marks lowered and is passed to
-// visit(c, r), column by column, rows ascending. Returns whether any was, and leaves
-// them in Reached.
+// visit(c, rows), a column at a time. Returns whether any was, and leaves them in
+// Reached.
 template <class Visit>
 bool fillPockets(Visit&& visit) {
   const int cols = G.ColCount, rows = G.RowCount;
@@ -217,25 +217,12 @@ bool fillPockets(Visit&& visit) {
     if (!any(Reached[c])) continue;
     clearRows(EdgeMarks, c, Reached[c]);
     clearRows(FillMarks, c, Reached[c]);
-    for (int k = 0; k < 4; ++k)
-      for (std::uint64_t bits = Reached[c].w[k]; bits != 0; bits &= bits - 1) visit(c, 64 * k + std::countr_zero(bits));
+    visit(c, Reached[c]);
   }
   return true;
 }
 
-void countUp(std::uint8_t side) {
-  if (side == BlueLand)
-    ++G.BlueLands;
-  else
-    ++G.RedLands;
-}
-
-void countDown(std::uint8_t side) {
-  if (side == BlueLand)
-    --G.BlueLands;
-  else
-    --G.RedLands;
-}
+std::uint16_t& landsOf(std::uint8_t side) { return side == BlueLand ? G.BlueLands : G.RedLands; }
 
 }  // namespace
 
@@ -272,40 +259,37 @@ void check3(int c, int r) {
 }
 
 void countPockets() {
-  fillPockets([](int, int) { ++FillCount; });
+  fillPockets([](int, const Column& rows) { FillCount = std::uint16_t(FillCount + popcount(rows)); });
 }
 
 void zalivka(GameView& view) {
   openArea();
   // The pockets step, every pocket with an Opponent land at once, as the capture
   // fill from each seed in turn would leave them.
-  const bool filled = fillPockets([&](int c, int r) { view.RepaintCell(c, r); });
+  const bool filled = fillPockets([&](int c, const Column& rows) { view.RepaintColumn(c, rows); });
 
   // The recolouring, of the cells whose FillMarks the fill lowered (Reached), in
-  // the order of the field's scan: columns, then rows, ascending.
+  // the order of the field's scan: columns, then rows, ascending. Of the neighbours
+  // of a land taken, those that hold Mover or whose FillMarks is not 0 are repainted:
+  // the one on the left and the one above always (taken before it, or not taken at
+  // all), the one on the right and the one below when they are not taken (a land
+  // taken after it is neither Mover's yet nor unmarked).
   const int cols = G.ColCount, rows = G.RowCount;
   const std::uint8_t mover = Mover, opponent = Opponent;
   const bool sound = G.SoundOn == 1;
-  for (int c = 2; filled && c <= cols - 1; ++c)
-    for (int k = 0; k < 4; ++k)
-      for (std::uint64_t bits = Reached[c].w[k]; bits != 0; bits &= bits - 1) {
-        const int r = 64 * k + std::countr_zero(bits);
-        if (G.Cells[c][r] == opponent)
-          countDown(opponent);
-        else
-          --G.FreeLands;
-        countUp(mover);
-        G.Cells[c][r] = mover;
-        if (sound) view.Beep();
-        view.RepaintCell(c, r);
-        auto around = [&](int nc, int nr) {
-          if (G.Cells[nc][nr] == mover || FillMarks[nc][nr] != 0) view.RepaintCell(nc, nr);
-        };
-        if (c > 1) around(c - 1, r);
-        if (r > 1) around(c, r - 1);
-        if (c < cols) around(c + 1, r);
-        if (r < rows) around(c, r + 1);
-      }
+  const Column inner = rowSpan(2, rows - 1);
+  for (int c = 2; filled && c <= cols - 1; ++c) {
+    const Column lands = Reached[c] & inner;
+    if (!any(lands)) continue;
+    const int taken = popcount(lands);
+    const int enemies = popcount(lands & packColumn(c, rows, [&](int o) { return zeroBytes(at8(G.Cells, o) ^ (opponent * Ones)); }));
+    landsOf(opponent) = std::uint16_t(landsOf(opponent) - enemies);
+    G.FreeLands = std::uint16_t(G.FreeLands - (taken - enemies));
+    landsOf(mover) = std::uint16_t(landsOf(mover) + taken);
+    setRows(G.Cells, c, lands, mover);
+    const Column around[4] = {lands, lands, without(lands, Reached[c + 1]), without(lands, shiftedUp(Reached[c]))};
+    view.CaptureColumn(c, lands, around, sound);
+  }
   resmarks();
 }
 
