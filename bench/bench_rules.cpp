@@ -157,7 +157,7 @@ BENCHMARK(BM_NewGameLargestField)->Unit(benchmark::kMicrosecond);
 
 // One move with plain floods, land by land: the open area by side steps from every
 // land of the outermost rows and columns, each pocket by side and corner steps from
-// its first enemy land, then the same recolouring and reset as the rules'.
+// its first enemy land; then the same requests, recolouring and reset as the rules'.
 void plainHod(GameView& view, int c, int r) {
   auto& G = GameRecord;
   Mover = G.BlueToMove == 1 ? BlueLand : RedLand;
@@ -169,24 +169,8 @@ void plainHod(GameView& view, int c, int r) {
   const int cols = G.ColCount, rows = G.RowCount;
   for (int pc = 2; pc <= cols - 1; ++pc)
     for (int pr = 2; pr <= rows - 1; ++pr)
-      if (EdgeMarks[pc][pr] != 0 && FillMarks[pc][pr] != 0 && G.Cells[pc][pr] == Opponent) check2(view, pc, pr);
-  for (int pc = 2; pc <= cols - 1; ++pc)
-    for (int pr = 2; pr <= rows - 1; ++pr) {
-      if (FillMarks[pc][pr] != 0) continue;
-      --(G.Cells[pc][pr] == Opponent ? (Opponent == BlueLand ? G.BlueLands : G.RedLands) : G.FreeLands);
-      ++(Mover == BlueLand ? G.BlueLands : G.RedLands);
-      G.Cells[pc][pr] = Mover;
-      if (G.SoundOn == 1) view.Beep();
-      view.RepaintCell(pc, pr);
-      const auto around = [&](int nc, int nr) {
-        if (G.Cells[nc][nr] == Mover || FillMarks[nc][nr] != 0) view.RepaintCell(nc, nr);
-      };
-      around(pc - 1, pr);
-      around(pc, pr - 1);
-      around(pc + 1, pr);
-      around(pc, pr + 1);
-    }
-  literal::resmarks();
+      if (EdgeMarks[pc][pr] != 0 && FillMarks[pc][pr] != 0 && G.Cells[pc][pr] == Opponent) literal::check3(pc, pr);
+  takeMarked(view);
   G.BlueToMove ^= 1;
   view.RefreshPanels();
   if (G.SoundOn == 1) view.Beep();

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "game/ColumnFlood.h"
 #include "game/Columns.h"
 
 namespace {
@@ -80,122 +81,18 @@ void drainOpen() {
 
 // ---- Whole columns at once ----
 //
-// The open area and the pockets of a move are found for all cells together, with a
-// column of the field held as 256 bits (bit r for row r). Within a column, the runs
-// of cells that a flood may enter are filled from their seeds in a few word
-// operations; between columns the flood spreads through a work list of columns, so
-// that a column is looked at again only when its neighbour has grown. A field whose
-// corridors run across is flooded turned over its diagonal, a row to a line; where
-// the corridors wind, the flood goes on land by land, as the single floods do, so
-// that no shape costs more than those.
+// The open area and the pockets of a move are found for all cells together, a column
+// of the field at a time (game/ColumnFlood.h).
 
-Plane Room;           // the cells a flood may enter, a line per column (bit r: row r)
-Plane Reached;        // the cells it has reached
-Plane RoomAcross;     // Room and Reached with a line per row (bit c: column c)
-Plane ReachedAcross;
-
-// Spreads reached over room, from line to line (lines 1..lines, a line being a
-// column, or a row when `across`): with `corners` a cell also reaches the diagonal
-// neighbours in the next lines (the 8-neighbour fill), else only the cell beside it
-// (the 4-neighbour flood). Within a line every run that a cell has reached is
-// reached whole, in a few word operations; a line is looked at again only when its
-// neighbour has grown. Where the corridors wind, so that the flood would cross the
-// lines again and again a few cells at a time, it stops: it returns false and leaves
-// on Stack every cell (column, row) reached but not spread from.
-bool spread(const Plane& room, Plane& reached, int lines, bool corners, bool across) {
-  static Plane reversedRoom;
-  for (int i = 1; i <= lines; ++i) reversedRoom[i] = reversed(room[i]);
-  int work[GridSize];
-  bool listed[GridSize] = {};
-  int n = 0;
-  for (int i = 1; i <= lines; ++i)
-    if (any(reached[i])) work[n++] = i, listed[i] = true;
-  // Most fields take a few visits of each line, and each visit takes many cells;
-  // winding corridors take a visit per stretch of a corridor and line crossed, a few
-  // cells each. At a few check points (twice, four times, ... as many visits as
-  // lines) the spread goes on only while it took more cells than visits six times:
-  // as many as a flood land by land would have taken in the same time.
-  int visits = 0, checkPoint = 2 * lines;
-  while (n > 0) {
-    if (++visits == checkPoint) {
-      int cells = 0;
-      for (int i = 1; i <= lines; ++i) cells += popcount(reached[i]);
-      if (cells < 6 * visits) break;
-      checkPoint *= 2;
-    }
-    const int i = work[--n];
-    listed[i] = false;
-    const Column from = corners ? reached[i] | shiftedDown(reached[i]) | shiftedUp(reached[i]) : reached[i];
-    for (const int next : {i - 1, i + 1}) {
-      if (next < 1 || next > lines) continue;
-      const Column seeds = without(from & room[next], reached[next]);
-      if (!any(seeds)) continue;
-      reached[next] = reached[next] | runsWithSeeds(seeds, room[next], reversedRoom[next]);
-      if (!listed[next]) work[n++] = next, listed[next] = true;
-    }
-  }
-  if (n == 0) return true;
-
-  // The lines still listed hold what has been reached but not spread from.
-  for (int k = 0; k < n; ++k) {
-    const int i = work[k];
-    for (int w = 0; w < 4; ++w)
-      for (std::uint64_t b = reached[i].w[w]; b != 0; b &= b - 1) {
-        const int bit = 64 * w + std::countr_zero(b);
-        Stack.push(across ? bit : i, across ? i : bit);
-      }
-  }
-  return false;
-}
-
-// Floods Room into Reached, both by columns, from the seeds already in Reached: in
-// the field turned over its diagonal when its runs are much longer across the rows
-// than down the columns (corridors that run across), and land by land, as the single
-// floods go, where the corridors wind. Returns with Reached complete and, where it
-// went land by land, the marks of every cell reached already lowered.
-void flood(bool corners) {
-  const int cols = G.ColCount, rows = G.RowCount;
-  for (int c = cols + 1; c < GridSize; ++c) Room[c] = Reached[c] = NoRows;
-  Room[0] = Reached[0] = NoRows;
-  int cells = 0, downRuns = 0;
-  for (int c = 1; c <= cols; ++c) {
-    cells += popcount(Room[c]);
-    downRuns += popcount(without(Room[c], shiftedDown(Room[c])));
-  }
-  bool done;
-  if (4 * downRuns > cells && (transpose(Room, RoomAcross), 2 * runsOf(RoomAcross, rows) < downRuns)) {
-    // Short runs down, long across.
-    transpose(Reached, ReachedAcross);
-    for (int r = 1; r <= rows; ++r)
-      if (any(ReachedAcross[r])) ReachedAcross[r] = runsWithSeeds(ReachedAcross[r], RoomAcross[r], reversed(RoomAcross[r]));
-    done = spread(RoomAcross, ReachedAcross, rows, corners, true);
-    transpose(ReachedAcross, Reached);
-  } else {
-    done = spread(Room, Reached, cols, corners, false);
-  }
-  if (done) return;
-
-  // Land by land from where the spread stopped.
-  for (int c = 1; c <= cols; ++c) {
-    if (!any(Reached[c])) continue;
-    clearRows(EdgeMarks, c, Reached[c]);
-    if (corners) clearRows(FillMarks, c, Reached[c]);
-  }
-  if (corners)
-    drainPocket([](int, int) {});
-  else
-    drainOpen();
-  auto& marks = corners ? FillMarks : EdgeMarks;
-  for (int c = 1; c <= cols; ++c)
-    Reached[c] = Room[c] & packColumn(c, rows, [&](int o) { return zeroBytes(at8(marks, o)); });
-}
+Plane Room;     // the cells a flood may enter, a line per column (bit r: row r)
+Plane Reached;  // the cells it has reached
+FloodSpace Space;
 
 // The pockets step for Mover against Opponent, all pockets at once: every cell of a
-// pocket that holds an Opponent land gets both marks lowered and is passed to
-// visit(c, rows), a column at a time. Returns whether any was, and leaves them in
-// Reached.
-template <class Visit>
-bool fillPockets(Visit&& visit) {
+// pocket that holds an Opponent land gets both marks lowered, as the capture fill
+// from each seed in turn would leave them. Returns whether any did, and leaves them
+// in Reached.
+bool fillPockets() {
   const int cols = G.ColCount, rows = G.RowCount;
   const std::uint64_t mover = Mover * Ones, opponent = Opponent * Ones;
   const Column field = rowSpan(1, rows), inner = rowSpan(2, rows - 1);
@@ -207,17 +104,15 @@ bool fillPockets(Visit&& visit) {
     Reached[c] = NoRows;
     if (c < 2 || c > cols - 1 || !any(Room[c])) continue;
     const Column seeds = packColumn(c, rows, [&](int o) { return zeroBytes(at8(G.Cells, o) ^ opponent); }) & Room[c] & inner;
-    if (!any(seeds)) continue;
-    Reached[c] = runsWithSeeds(seeds, Room[c], reversed(Room[c]));
-    seeded = true;
+    Reached[c] = seeds;
+    seeded = seeded || any(seeds);
   }
   if (!seeded) return false;
-  flood(true);
+  flood(Space, Room, Reached, cols, rows, true);
   for (int c = 1; c <= cols; ++c) {
     if (!any(Reached[c])) continue;
     clearRows(EdgeMarks, c, Reached[c]);
     clearRows(FillMarks, c, Reached[c]);
-    visit(c, Reached[c]);
   }
   return true;
 }
@@ -243,9 +138,9 @@ void openArea() {
   for (int c = 1; c <= cols; ++c) {
     Room[c] = packColumn(c, rows, [&](int o) { return nonZeroBytes(at8(G.Cells, o) ^ mover) & nonZeroBytes(at8(EdgeMarks, o)); }) & field;
     const Column seeds = (c == 1 || c == cols) ? Room[c] : Room[c] & edgeRows;
-    Reached[c] = any(seeds) ? runsWithSeeds(seeds, Room[c], reversed(Room[c])) : NoRows;
+    Reached[c] = seeds;
   }
-  flood(false);
+  flood(Space, Room, Reached, cols, rows, false);
   for (int c = 1; c <= cols; ++c)
     if (any(Reached[c])) clearRows(EdgeMarks, c, Reached[c]);
 }
@@ -259,26 +154,27 @@ void check3(int c, int r) {
 }
 
 void countPockets() {
-  fillPockets([](int, const Column& rows) { FillCount = std::uint16_t(FillCount + popcount(rows)); });
+  if (!fillPockets()) return;
+  for (int c = 1; c <= G.ColCount; ++c) FillCount = std::uint16_t(FillCount + popcount(Reached[c]));
 }
 
-void zalivka(GameView& view) {
-  openArea();
-  // The pockets step, every pocket with an Opponent land at once, as the capture
-  // fill from each seed in turn would leave them.
-  const bool filled = fillPockets([&](int c, const Column& rows) { view.RepaintColumn(c, rows); });
+namespace {
 
-  // The recolouring, of the cells whose FillMarks the fill lowered (Reached), in
-  // the order of the field's scan: columns, then rows, ascending. Of the neighbours
-  // of a land taken, those that hold Mover or whose FillMarks is not 0 are repainted:
-  // the one on the left and the one above always (taken before it, or not taken at
-  // all), the one on the right and the one below when they are not taken (a land
-  // taken after it is neither Mover's yet nor unmarked).
+// What the pockets step leaves to do for the cells it filled (Reached): their
+// repaints, then the recolouring in the order of the field's scan, columns, then
+// rows, ascending. Of the neighbours of a land taken, those that hold Mover or whose
+// FillMarks is not 0 are repainted: the one on the left and the one above always
+// (taken before it, or not taken at all), the one on the right and the one below
+// when they are not taken (a land taken after it is neither Mover's yet nor
+// unmarked).
+void takeFilled(GameView& view) {
   const int cols = G.ColCount, rows = G.RowCount;
+  for (int c = 1; c <= cols; ++c)
+    if (any(Reached[c])) view.RepaintColumn(c, Reached[c]);
   const std::uint8_t mover = Mover, opponent = Opponent;
   const bool sound = G.SoundOn == 1;
   const Column inner = rowSpan(2, rows - 1);
-  for (int c = 2; filled && c <= cols - 1; ++c) {
+  for (int c = 2; c <= cols - 1; ++c) {
     const Column lands = Reached[c] & inner;
     if (!any(lands)) continue;
     const int taken = popcount(lands);
@@ -290,6 +186,22 @@ void zalivka(GameView& view) {
     const Column around[4] = {lands, lands, without(lands, Reached[c + 1]), without(lands, shiftedUp(Reached[c]))};
     view.CaptureColumn(c, lands, around, sound);
   }
+}
+
+}  // namespace
+
+void zalivka(GameView& view) {
+  openArea();
+  if (fillPockets()) takeFilled(view);
+  resmarks();
+}
+
+void takeMarked(GameView& view) {
+  const int cols = G.ColCount, rows = G.RowCount;
+  const Column field = rowSpan(1, rows);
+  for (int c = 0; c < GridSize; ++c)
+    Reached[c] = c >= 1 && c <= cols ? packColumn(c, rows, [](int o) { return zeroBytes(at8(FillMarks, o)); }) & field : NoRows;
+  takeFilled(view);
   resmarks();
 }
 
