@@ -22,6 +22,7 @@
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "net/HandlerGuard.h"
 #include "net/Transport.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -68,8 +69,8 @@ namespace {
 using Handler = void (TForm1::*)(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&);
 
 void attach(TForm1* form, Handler h) {
-  form->NMMSGServ1->OnMSG = [form, h](QObject* s, const QByteArray& from, const QByteArray& msg,
-                                      const QHostAddress& source) { (form->*h)(s, from, msg, source); };
+  form->NMMSGServ1->OnMSG = GuardedHandler([form, h](QObject* s, const QByteArray& from, const QByteArray& msg,
+                                                     const QHostAddress& source) { (form->*h)(s, from, msg, source); });
 }
 
 void detach(TForm1* form) { form->NMMSGServ1->OnMSG = nullptr; }

@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "platform/Guard.h"
 
 // The gate between the sender and the listeners of one thread: while a send is
 // under way no received message is delivered, and when it ends the listeners
@@ -347,6 +346,14 @@ const QByteArray Acknowledgement = QByteArray("OK").leftJustified(16, ' ');
 
 const QEvent::Type DeliveryEvent = QEvent::Type(QEvent::registerEventType());
 
+// Runs a handler of the program's. Handlers do not throw: the window code attaches
+// them inside its error guard. One that throws all the same ends the program here,
+// before the error could cross the event loop.
+template <class F>
+void runHandler(F&& handler) noexcept {
+  handler();
+}
+
 // Hands each accepted descriptor over as it comes, with no queue of its own.
 class Acceptor : public QTcpServer {
  public:
@@ -453,7 +460,7 @@ struct TNMMSGServ::Impl : QObject {
     if (q->OnClientContact) {
       const auto handler = q->OnClientContact;
       const auto stillAlive = alive;
-      Guarded([&] { handler(q); });
+      runHandler([&] { handler(q); });
       if (!*stillAlive || !isServed(s)) return;
     }
 
@@ -559,14 +566,7 @@ struct TNMMSGServ::Impl : QObject {
     if (handler) {
       const auto stillAlive = alive;
       inHandler = true;
-      Guarded([&] {
-        try {
-          handler(q, m.from, m.text, m.source);
-        } catch (const ESocketError&) {
-          // A send inside a handler that fails ends the handler without a word
-          // to the user; any other error shows in the error box.
-        }
-      });
+      runHandler([&] { handler(q, m.from, m.text, m.source); });
       if (!*stillAlive) return true;
       inHandler = false;
     }

@@ -113,7 +113,9 @@ class TNMMSGServ : public QObject {
   // The partner of the network game, if any: served whatever others send, within
   // the limits per source and its own share of the queue.
   QHostAddress Partner;
-  TMSGEvent OnMSG;  // the current handler, or none: the message is dropped
+  // The current handler, or none: the message is dropped. Neither handler may
+  // throw: the window code attaches its handlers inside its error guard.
+  TMSGEvent OnMSG;
   // Runs at each connection that is served, before its frame is read.
   std::function<void(QObject* Sender)> OnClientContact;
 
