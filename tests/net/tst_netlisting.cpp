@@ -29,6 +29,7 @@
 #include "net/Unit5.h"
 #include "net/Unit6.h"
 #include "platform/AvahiHostName.h"
+#include "platform/AvahiNetProvider.h"
 #include "platform/Exception.h"
 #include "platform/NetEnum.h"
 
