@@ -7,8 +7,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 
-#include <cstring>
-#include <memory>
 #include <unistd.h>
 
 #include "app/Unit1.h"
@@ -16,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/GameFile.h"
+#include "platform/SavedGame.h"
 #include "platform/Guard.h"
 #include "platform/MessageBox.h"
 
@@ -52,36 +51,9 @@ bool isExistingFile(const QString& path) {
 
 QString TForm1::DefaultGamePath() const { return defaultGameFolder() + DefaultGameName; }
 
-void TForm1::ReadGameFile(const QString& path) {
-  // The record is installed only when it is whole and holds a sound position, so a
-  // failed load leaves the game as it was.
-  auto record = std::make_unique<TGameRecord>();
-  GameFile.Assign(path);
-  GameFile.Reset();
-  try {
-    GameFile.Read(record.get(), sizeof(TGameRecord));
-  } catch (...) {
-    GameFile.CloseQuietly();
-    throw;
-  }
-  GameFile.Close();
-  const std::string fault = CheckRecord(*record);
-  if (!fault.empty())
-    throw Exception(QStringLiteral("The file is not a saved game of Orvandel (%1)").arg(QString::fromStdString(fault)));
-  std::memcpy(&GameRecord, record.get(), sizeof(TGameRecord));
-}
+void TForm1::ReadGameFile(const QString& path) { ReadGameRecord(GameFile, path, GameRecord); }
 
-void TForm1::WriteGameFile(const QString& path) {
-  GameFile.Assign(path);
-  GameFile.Rewrite();
-  try {
-    GameFile.Write(&GameRecord, sizeof(TGameRecord));
-  } catch (...) {
-    GameFile.CloseQuietly();
-    throw;
-  }
-  GameFile.Close();
-}
+void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path, GameRecord); }
 
 bool TForm1::CheckFS() {
   const QString& file = SaveDialog1.FileName;
