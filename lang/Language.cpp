@@ -1,4 +1,3 @@
-#include <QtCore/QFileInfo>
 #include <QtGui/QKeySequence>
 
 #include "app/Unit1.h"
@@ -111,9 +110,8 @@ void TForm1::setlng() {
     Form6->Button2->setText(pick("Напомнить", "Remind"));
   }
 
-  // Alike in both languages.
-  const QString& fileName = SaveDialog1.FileName;
-  setWindowTitle(fileName.isEmpty() ? title : title + QStringLiteral(" - ") + QFileInfo(fileName).fileName());
+  // Alike in both languages: the window caption begins with the new title.
+  SetGameFile(SaveDialog1.FileName);
   if (AboutBox) {
     AboutBox->ProductName->setText(title);
     AboutBox->FitLabels();

@@ -192,8 +192,7 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
 
     std::memcpy(&GameRecord, &R, sizeof GameRecord);
     Form6->Label2->setText(QString());
-    SaveDialog1.FileName.clear();
-    setWindowTitle(Application::Title());
+    SetGameFile(QString());
     setring();
     resmarks();
     repnt();

@@ -51,6 +51,13 @@ bool isExistingFile(const QString& path) {
 
 QString TForm1::DefaultGamePath() const { return defaultGameFolder() + DefaultGameName; }
 
+void TForm1::SetGameFile(const QString& path, const QString& folder) {
+  SaveDialog1.FileName = path;
+  if (!folder.isEmpty()) OpenDialog1.InitialDir = SaveDialog1.InitialDir = folder;
+  const QString title = Application::Title();
+  setWindowTitle(path.isEmpty() ? title : QStringLiteral("%1 - %2").arg(title, QFileInfo(path).fileName()));
+}
+
 void TForm1::ReadGameFile(const QString& path) { ReadGameRecord(GameFile, path, GameRecord); }
 
 void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path, GameRecord); }
@@ -75,9 +82,7 @@ void TForm1::N3Click() {
   ReadGameFile(path);
   setring();
   resmarks();
-  SaveDialog1.FileName = path;
-  OpenDialog1.InitialDir = SaveDialog1.InitialDir = folderOf(path);
-  setWindowTitle(QStringLiteral("%1 - %2").arg(Application::Title(), QFileInfo(path).fileName()));
+  SetGameFile(path, folderOf(path));
   setlng();
   repnt();
 }
@@ -94,10 +99,10 @@ void TForm1::N4Click() {
 void TForm1::N5Click() {
   endDefaultGameFit();
   if (!SaveDialog1.Execute(this)) return;
+  // The name chosen is the game's file name from now on, also when the write fails.
   const QString path = SaveDialog1.FileName;
   WriteGameFile(path);
-  OpenDialog1.InitialDir = SaveDialog1.InitialDir = folderOf(path);
-  setWindowTitle(QStringLiteral("%1 - %2").arg(Application::Title(), QFileInfo(path).fileName()));
+  SetGameFile(path, folderOf(path));
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
@@ -131,17 +136,15 @@ bool TForm1::LoadStartupGame() {
   // A saved game named on the command line, exactly as typed.
   const QString argument = Application::Arguments().value(1);
   if (isExistingFile(argument) && Guarded([&] { ReadGameFile(argument); })) {
-    OpenDialog1.InitialDir = SaveDialog1.InitialDir = folderOf(argument);
-    SaveDialog1.FileName = argument;
+    SetGameFile(argument, folderOf(argument));
     setring();
-    setWindowTitle(QStringLiteral("%1 - %2").arg(Application::Title(), QFileInfo(argument).fileName()));
     return true;
   }
   // Else the game the last run left; a file that fails to load was shown as an
   // error and counts as not there.
   const QString folder = defaultGameFolder();
   QDir().mkpath(folder);
-  OpenDialog1.InitialDir = SaveDialog1.InitialDir = QDir::cleanPath(folder);
+  SetGameFile(QString(), QDir::cleanPath(folder));
   const QString path = folder + DefaultGameName;
   if (isExistingFile(path) && Guarded([&] { ReadGameFile(path); })) {
     setring();
