@@ -55,7 +55,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void RepaintCell(int c, int r) override;
   void RefreshPanels() override;
   void Beep() override;
-  void ShowWinner(const std::string& text1251) override;
+  void ShowWinner(std::uint8_t winner) override;
 
   // ---- setup/: saved games ------------------------------------------------------
   void ReadGameFile(const QString& path);

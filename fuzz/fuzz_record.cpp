@@ -26,7 +26,7 @@ struct Quiet : GameView {
   void RepaintCell(int, int) override {}
   void RefreshPanels() override {}
   void Beep() override {}
-  void ShowWinner(const std::string&) override {}
+  void ShowWinner(std::uint8_t) override {}
 };
 
 QTemporaryDir* folder = nullptr;

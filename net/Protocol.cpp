@@ -16,6 +16,7 @@
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "lang/Language.h"
 #include "net/HandOverMessages.h"
 #include "net/HandlerGuard.h"
 #include "net/Transport.h"
@@ -272,8 +273,7 @@ void TForm1::disconn() {
 }
 
 void TForm1::mesdisc() {
-  MessageBox(GameRecord.RussianUI != 0 ? QStringLiteral("Соединение прервано") : QStringLiteral("Connection falled"),
-             MB_OK | MB_ICONERROR);
+  MessageBox(Language::Pick("Соединение прервано", "Connection falled"), MB_OK | MB_ICONERROR);
   detach(this);
   NetActive = 0;
 }

@@ -11,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "lang/Language.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/GameFile.h"
@@ -65,7 +66,7 @@ void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path
 bool TForm1::CheckFS() {
   const QString& file = SaveDialog1.FileName;
   if (file.isEmpty()) return true;
-  const QString question = GameRecord.RussianUI != 0 ? QStringLiteral("Сохранить %1 ?") : QStringLiteral("Save %1 ?");
+  const QString question = Language::Pick("Сохранить %1 ?", "Save %1 ?");
   switch (MessageBox(question.arg(QFileInfo(file).fileName()), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: WriteGameFile(file); return true;
     case IDNO: return true;
@@ -123,11 +124,10 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 }
 
 bool TForm1::CloseWithoutDefaultGame(const QString& error, const QString& path) {
-  const bool ru = GameRecord.RussianUI != 0;
   const QString where = QFileInfo(path).absoluteFilePath();
   const QString text = error + QStringLiteral(".\n\n") +
-                       (ru ? QStringLiteral("Не удалось сохранить игру в %1.\nВсё равно закрыть?")
-                           : QStringLiteral("The game could not be kept in %1.\nClose anyway?"))
+                       Language::Pick("Не удалось сохранить игру в %1.\nВсё равно закрыть?",
+                                      "The game could not be kept in %1.\nClose anyway?")
                            .arg(where);
   return MessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
