@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         user.Next();
         Form1->StringGrid1->SetCurrent(c - 1, r - 1);
         Form1->DrawGrid1Click();
-        if (!CheckRecord(GameRecord).empty()) std::abort();
+        if (!SoundRecord(GameRecord)) std::abort();
       }
       if (NetActive == 1) Form1->N17Click();
     } catch (const Exception&) {
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (Form5->isVisible() || Form6->isVisible()) std::abort();
     if (NetActive != 0 && Form1->NMMSGServ1->OnMSG == nullptr) std::abort();
-    if (!CheckRecord(GameRecord).empty()) std::abort();
+    if (!SoundRecord(GameRecord)) std::abort();
     Form1->NMMSGServ1->OnMSG = nullptr;
     NetActive = 0;
     return 0;
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       default: Form1->NMMSGServ1MSG5(nullptr, "I", msg, from); break;
     }
-    if (!CheckRecord(GameRecord).empty()) std::abort();
+    if (!SoundRecord(GameRecord)) std::abort();
     if (Form1->NMMSGServ1->OnMSG == nullptr) Form1->PartnerAddress = Partner;
   }
   Form1->NMMSGServ1->OnMSG = nullptr;

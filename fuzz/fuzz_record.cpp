@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (size < sizeof(TGameRecord) || std::memcmp(&GameRecord, data, sizeof GameRecord) != 0) std::abort();
-  if (!CheckRecord(GameRecord).empty()) std::abort();
+  if (!SoundRecord(GameRecord)) std::abort();
 
   // Saved again over the file it came from, and as a first save of a new file.
   const QString copy = folder->filePath(QStringLiteral("COPY.ORV"));
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (GameRecord.Cells[BestCol][BestRow] != FreeLand) std::abort();
       hod(view, BestCol, BestRow);
     }
-    if (!CheckRecord(GameRecord).empty()) std::abort();
+    if (!SoundRecord(GameRecord)) std::abort();
   }
   return 0;
 }

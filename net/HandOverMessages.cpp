@@ -102,7 +102,7 @@ bool CompleteGame(TGameRecord& received, std::uint8_t ownLanguage) {
   R.GameType = 0;
   R.FreeLands = std::uint16_t(R.ColCount * R.RowCount - R.BlueLands - R.RedLands);
   R.RussianUI = ownLanguage;
-  return CheckRecord(R).empty();
+  return SoundRecord(R);
 }
 
 QByteArray MoveMessage(int col, int row) { return "h" + Hex(unsigned(col), 2) + Hex(unsigned(row), 2); }

@@ -275,7 +275,7 @@ class TestCheckRecord : public QObject {
     std::mt19937 rng(5);
     CountingView quiet;
     playRandom(quiet, rng, moves);
-    QCOMPARE(QString::fromStdString(CheckRecord(GameRecord)), QString());
+    QCOMPARE(CheckRecord(GameRecord), RecordFault::None);
   }
 
   // Codes beyond the ring are a larger earlier game's leftovers, saved with the record.
@@ -284,7 +284,7 @@ class TestCheckRecord : public QObject {
     GameRecord.Cells[9][9] = 2;
     GameRecord.Cells[200][3] = 7;
     GameRecord.Cells[3][255] = 1;
-    QCOMPARE(QString::fromStdString(CheckRecord(GameRecord)), QString());
+    QCOMPARE(CheckRecord(GameRecord), RecordFault::None);
   }
 
   void faults_data() {
@@ -308,31 +308,34 @@ class TestCheckRecord : public QObject {
     TGameRecord& R = *rec;
     const QRegularExpression ring(QStringLiteral("^ring cell \\((\\d+),(\\d+)\\) is (\\d)$"));
     const auto m = ring.match(fault);
-    if (fault == QLatin1String("255 columns")) R.ColCount = 255;
-    else if (fault == QLatin1String("255 rows")) R.RowCount = 255;
-    else if (fault == QLatin1String("3 columns")) R.ColCount = 3;
-    else if (fault == QLatin1String("3 rows")) R.RowCount = 3;
-    else if (fault == QLatin1String("0 columns")) R.ColCount = 0;
-    else if (m.hasMatch()) R.Cells[m.captured(1).toInt()][m.captured(2).toInt()] = std::uint8_t(m.captured(3).toInt());
-    else if (fault == QLatin1String("field cell 0")) { R.Cells[4][3] = 0; }
-    else if (fault == QLatin1String("field cell 4")) { R.Cells[8][6] = 4; }
-    else if (fault == QLatin1String("field cell 255")) { R.Cells[1][1] = 255; }
-    else if (fault == QLatin1String("blue count +1")) ++R.BlueLands;
-    else if (fault == QLatin1String("red count -1")) --R.RedLands;
-    else if (fault == QLatin1String("free count +1")) ++R.FreeLands;
-    else if (fault == QLatin1String("blue +1 and free -1")) { ++R.BlueLands; --R.FreeLands; }
-    else if (fault == QLatin1String("blue name length 21")) R.BlueName.Length = 21;
-    else if (fault == QLatin1String("red name length 21")) R.RedName.Length = 21;
-    else if (fault == QLatin1String("blue name length 255")) R.BlueName.Length = 255;
-    else if (fault == QLatin1String("SoundOn 2")) R.SoundOn = 2;
-    else if (fault == QLatin1String("RussianUI 2")) R.RussianUI = 2;
-    else if (fault == QLatin1String("BlueToMove 2")) R.BlueToMove = 2;
-    else if (fault == QLatin1String("BlueToMove 255")) R.BlueToMove = 255;
-    else if (fault == QLatin1String("LargeCells 2")) R.LargeCells = 2;
-    else if (fault == QLatin1String("GameType 2")) R.GameType = 2;
-    else if (fault == QLatin1String("GameType 255")) R.GameType = 255;
+    RecordFault want = RecordFault::None;
+    if (fault == QLatin1String("255 columns")) { R.ColCount = 255; want = RecordFault::Columns; }
+    else if (fault == QLatin1String("255 rows")) { R.RowCount = 255; want = RecordFault::Rows; }
+    else if (fault == QLatin1String("3 columns")) { R.ColCount = 3; want = RecordFault::Columns; }
+    else if (fault == QLatin1String("3 rows")) { R.RowCount = 3; want = RecordFault::Rows; }
+    else if (fault == QLatin1String("0 columns")) { R.ColCount = 0; want = RecordFault::Columns; }
+    else if (m.hasMatch()) { R.Cells[m.captured(1).toInt()][m.captured(2).toInt()] = std::uint8_t(m.captured(3).toInt()); want = RecordFault::Ring; }
+    else if (fault == QLatin1String("field cell 0")) { R.Cells[4][3] = 0; want = RecordFault::LandCode; }
+    else if (fault == QLatin1String("field cell 4")) { R.Cells[8][6] = 4; want = RecordFault::LandCode; }
+    else if (fault == QLatin1String("field cell 255")) { R.Cells[1][1] = 255; want = RecordFault::LandCode; }
+    else if (fault == QLatin1String("blue count +1")) { ++R.BlueLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("red count -1")) { --R.RedLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("free count +1")) { ++R.FreeLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("blue +1 and free -1")) { ++R.BlueLands; --R.FreeLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("blue name length 21")) { R.BlueName.Length = 21; want = RecordFault::BlueName; }
+    else if (fault == QLatin1String("red name length 21")) { R.RedName.Length = 21; want = RecordFault::RedName; }
+    else if (fault == QLatin1String("blue name length 255")) { R.BlueName.Length = 255; want = RecordFault::BlueName; }
+    else if (fault == QLatin1String("SoundOn 2")) { R.SoundOn = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("RussianUI 2")) { R.RussianUI = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("BlueToMove 2")) { R.BlueToMove = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("BlueToMove 255")) { R.BlueToMove = 255; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("LargeCells 2")) { R.LargeCells = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("GameType 2")) { R.GameType = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("GameType 255")) { R.GameType = 255; want = RecordFault::Flags; }
     else QFAIL("unknown case");
-    QVERIFY(!CheckRecord(R).empty());
+    // The check names the fault made (a land of an unknown code, which breaks the
+    // counts as well, by its code).
+    QCOMPARE(CheckRecord(R), want);
   }
 
   // The largest sizes a damaged file can name: the check stops at the size and reads
@@ -353,7 +356,7 @@ class TestCheckRecord : public QObject {
     std::memset(rec.get(), 0, sizeof *rec);
     rec->ColCount = std::uint8_t(cols);
     rec->RowCount = std::uint8_t(rows);
-    QVERIFY(!CheckRecord(*rec).empty());
+    QVERIFY(!SoundRecord(*rec));
   }
 
   // The largest sound field: its ring runs along the last column and row of the grid.
@@ -361,12 +364,12 @@ class TestCheckRecord : public QObject {
     resetGameState();
     ::newpos(NewGame{254, 254, true, 0, 2});
     auto rec = std::make_unique<TGameRecord>(GameRecord);
-    QCOMPARE(QString::fromStdString(CheckRecord(*rec)), QString());
+    QCOMPARE(CheckRecord(*rec), RecordFault::None);
     rec->Cells[255][255] = 3;
-    QVERIFY(!CheckRecord(*rec).empty());
+    QVERIFY(!SoundRecord(*rec));
     rec->Cells[255][255] = 0;
     rec->Cells[100][255] = 1;
-    QVERIFY(!CheckRecord(*rec).empty());
+    QVERIFY(!SoundRecord(*rec));
   }
 };
 

@@ -232,13 +232,16 @@ void TestGameFiles::failedLoadChangesNothing_data() {
   QTest::newRow("missing file") << "missing" << "File not found.";
   QTest::newRow("one byte short") << "short" << "Read beyond end of file.";
   QTest::newRow("a folder") << "folder" << "Invalid filename.";
-  const QString refused = "The file is not a saved game of Orvandel (";
-  QTest::newRow("255 columns") << "255 columns" << refused;
-  QTest::newRow("a ring cell that is not empty") << "ring" << refused;
-  QTest::newRow("counts that do not match") << "counts" << refused;
-  QTest::newRow("a name of 21 characters") << "name" << refused;
-  QTest::newRow("the side to move 2") << "side 2" << refused;
-  QTest::newRow("the game type 2") << "type 2" << refused;
+  // A record that is no saved game is refused with its reason.
+  auto refused = [](const char* reason) {
+    return QStringLiteral("The file is not a saved game of Orvandel (%1).").arg(QLatin1String(reason));
+  };
+  QTest::newRow("255 columns") << "255 columns" << refused("the number of columns is outside 4..254");
+  QTest::newRow("a ring cell that is not empty") << "ring" << refused("a cell of the ring around the field is not empty");
+  QTest::newRow("counts that do not match") << "counts" << refused("the land counts do not match the field");
+  QTest::newRow("a name of 21 characters") << "name" << refused("the red player's name is longer than 20 characters");
+  QTest::newRow("the side to move 2") << "side 2" << refused("an option or the side to move is neither 0 nor 1");
+  QTest::newRow("the game type 2") << "type 2" << refused("an option or the side to move is neither 0 nor 1");
 }
 
 void TestGameFiles::failedLoadChangesNothing() {
@@ -288,8 +291,7 @@ void TestGameFiles::failedLoadChangesNothing() {
 
   QCOMPARE(f.boxes.size(), std::size_t(2));
   const ShownBox& error = f.boxes.back();
-  QVERIFY2(error.text.startsWith(text), qPrintable(error.text));
-  if (text.endsWith('(')) QVERIFY2(error.text.endsWith(")."), qPrintable(error.text));
+  QCOMPARE(error.text, text);
   QCOMPARE(error.caption, Title);
   QCOMPARE(error.flags, unsigned(MB_OK | MB_ICONERROR));
   QCOMPARE(game(), before);
@@ -586,7 +588,7 @@ void TestStartupLoads::opens() {
     QVERIFY2(f.boxes[i].text.startsWith(errors[i]), qPrintable(f.boxes[i].text));
     QCOMPARE(f.boxes[i].flags, unsigned(MB_OK | MB_ICONERROR));
   }
-  QVERIFY(CheckRecord(GameRecord).empty());
+  QVERIFY(SoundRecord(GameRecord));
   const QString folder = shows == "argument" ? games.path() : QDir::cleanPath(f.programFolder());
   QCOMPARE(Form1->OpenDialog1.InitialDir, folder);
   QCOMPARE(Form1->SaveDialog1.InitialDir, folder);
