@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "app/Windows.h"
 #include "game/GameRecord.h"
-#include "lang/Unit3.h"
 #include "net/Transport.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -33,7 +33,6 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/NetEnum.h"
-#include "setup/Unit2.h"
 
 namespace {
 
@@ -119,11 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Application::SetProgramFolder(dir.path() + QLatin1Char('/'));
   SetMessageBoxAnswerer([](const QString&, const QString&, unsigned) { return int(IDOK); });
   SetNetProvider(std::make_shared<NoNetwork>());
-  Form1 = new TForm1;
-  Form2 = new TForm2(Form1);
-  AboutBox = new TAboutBox(Form1);
-  Form5 = new TForm5(Form1);
-  Form6 = new TForm6(Form1);
+  CreateWindows();
   // What the handlers send goes to a listener of this process that drops it.
   // (Like the windows, it lives until the process ends.)
   auto* sink = new TNMMSGServ;

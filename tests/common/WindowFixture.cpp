@@ -4,16 +4,13 @@
 #include <QtTest/QTest>
 
 #include "app/Unit1.h"
+#include "app/Windows.h"
 #include "game/GameRecord.h"
 #include "lang/Texts.h"
-#include "lang/Unit3.h"
-#include "net/Unit5.h"
-#include "net/Unit6.h"
 #include "platform/Application.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "res/ResAnchor.h"
-#include "setup/Unit2.h"
 
 WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new QTemporaryDir) {
   static bool resources = false;
@@ -42,11 +39,7 @@ WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new
   });
   // The first show reads the command line: the program's path, then the arguments.
   Application::SetArguments(arguments.isEmpty() ? QStringList() : QStringList{programFolder() + QStringLiteral("orvandel")} + arguments);
-  Form1 = new TForm1;
-  Form2 = new TForm2(Form1);
-  AboutBox = new TAboutBox(Form1);
-  Form5 = new TForm5(Form1);
-  Form6 = new TForm6(Form1);
+  CreateWindows();
   if (show) showMain();
 }
 
@@ -57,12 +50,7 @@ void WindowFixture::showMain() {
 }
 
 WindowFixture::~WindowFixture() {
-  delete Form1;  // owns the dialogs
-  Form1 = nullptr;
-  Form2 = nullptr;
-  AboutBox = nullptr;
-  Form5 = nullptr;
-  Form6 = nullptr;
+  DestroyWindows();
   SetMessageBoxAnswerer({});
   TFileDialog::SetAnswerer({});
   Application::SetProgramFolder(QString());
