@@ -1,5 +1,6 @@
 // The board model: a new game's position, the ring and the rest state of the mark
-// grids, the record's byte layout, the names, and the check of a record from outside.
+// grids, the names, and the check of a record from outside. (The record's bytes in a
+// saved file are the platform tests'.)
 
 #include <QtTest/QtTest>
 
@@ -153,54 +154,10 @@ class TestNewGame : public QObject {
   }
 };
 
-class TestRecordLayout : public QObject {
+class TestNames : public QObject {
   Q_OBJECT
  private slots:
   void init() { resetGameState(); }
-
-  // The record is saved byte for byte: every field at its offset, counts little-endian.
-  void bytesAtOffsets() {
-    auto rec = std::make_unique<TGameRecord>();
-    std::memset(rec.get(), 0, sizeof *rec);
-    rec->Cells[0][1] = 1;
-    rec->Cells[3][5] = 2;
-    rec->Cells[255][255] = 3;
-    rec->BlueName.assign("Ann");
-    rec->RedName.assign("Boris");
-    // Distinct values, so that two swapped fields show.
-    rec->SoundOn = 0x11;
-    rec->RussianUI = 0x12;
-    rec->BlueToMove = 0x13;
-    rec->LargeCells = 0x14;
-    rec->GameType = 0x15;
-    rec->ColCount = 200;
-    rec->RowCount = 100;
-    rec->Filler = 0x5A;
-    rec->BlueLands = 0x1234;
-    rec->RedLands = 0x0102;
-    rec->FreeLands = 0xFEDC;
-
-    QByteArray bytes(int(sizeof *rec), '\0');
-    std::memcpy(bytes.data(), rec.get(), sizeof *rec);
-    QCOMPARE(bytes.size(), 65592);
-    auto at = [&](int offset) { return int(std::uint8_t(bytes[offset])); };
-    QCOMPARE(at(1), 1);              // column 0, row 1
-    QCOMPARE(at(3 * 256 + 5), 2);    // column 3, row 5
-    QCOMPARE(at(65535), 3);          // column 255, row 255
-    QCOMPARE(at(65536), 3);
-    QCOMPARE(bytes.mid(65537, 3), QByteArray("Ann"));
-    QCOMPARE(at(65557), 5);
-    QCOMPARE(bytes.mid(65558, 5), QByteArray("Boris"));
-    QCOMPARE(at(65578), 0x11);
-    QCOMPARE(at(65579), 0x12);
-    QCOMPARE(at(65580), 0x13);
-    QCOMPARE(at(65581), 0x14);
-    QCOMPARE(at(65582), 0x15);
-    QCOMPARE(at(65583), 200);
-    QCOMPARE(at(65584), 100);
-    QCOMPARE(at(65585), 0x5A);
-    QCOMPARE(bytes.mid(65586, 6), QByteArray("\x34\x12\x02\x01\xDC\xFE", 6));
-  }
 
   void names_data() {
     QTest::addColumn<QByteArray>("earlier");
@@ -374,7 +331,7 @@ class TestCheckRecord : public QObject {
 };
 
 ORV_TEST(TestNewGame)
-ORV_TEST(TestRecordLayout)
+ORV_TEST(TestNames)
 ORV_TEST(TestCheckRecord)
 
 #include "tst_boardmodel.moc"
