@@ -8,6 +8,10 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <csignal>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ModalWatch.h"
 #include "common/TestFiles.h"
 #include "WindowFixture.h"
 #include "app/Unit1.h"
@@ -25,6 +30,7 @@
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
+#include "platform/FileDialog.h"
 #include "platform/Guard.h"
 #include "platform/MessageBox.h"
 #include "setup/Unit2.h"
@@ -432,6 +438,7 @@ class TestSaveQuestion : public QObject {
   void answers_data();
   void answers();
   void noQuestionWithoutFile();
+  void loadInTheRealWindows();
 };
 
 void TestSaveQuestion::asksWithTheBareName_data() {
@@ -523,6 +530,69 @@ void TestSaveQuestion::noQuestionWithoutFile() {
   QVERIFY(Form1->close());
   QVERIFY(f.boxes.empty());
   QCOMPARE(contents(f.programFolder() + "DEFAULT.ORV"), playing);
+}
+
+// The Load command as a player meets it, in the real boxes and the real open dialog:
+// the save question with Yes, No and Cancel (Yes the default), the dialog in the
+// folder of the game's file, the name of a file that is not there typed without its
+// extension, and the error box of the load.
+void TestSaveQuestion::loadInTheRealWindows() {
+  WindowFixture f;
+  saveAs(f, "current");
+  const QString file = Form1->SaveDialog1.FileName;
+  const QByteArray saved = contents(file);
+  GameRecord.SoundOn ^= 1;
+  const QByteArray playing = game();
+  SetMessageBoxAnswerer({});
+  TFileDialog::SetAnswerer({});
+
+  struct Box {
+    QString caption, text, defaultButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+  };
+  auto look = [](QWidget* w, Box& seen) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box) return static_cast<QMessageBox*>(nullptr);
+    seen = {box->windowTitle(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(),
+            box->icon(), box->standardButtons()};
+    return box;
+  };
+  Box question, error;
+  QString folder;
+  const int answered = AnswerInTurn([] { Form1->N3->trigger(); },
+      {[&](QWidget* w) {
+         if (QMessageBox* box = look(w, question)) box->button(QMessageBox::No)->click();
+       },
+       [&](QWidget* w) {
+         auto* dialog = qobject_cast<QFileDialog*>(w);
+         auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+         if (!name) return;
+         folder = dialog->directory().absolutePath();
+         QTest::keyClicks(name, QStringLiteral("missing"));
+         QTest::keyClick(name, Qt::Key_Return);
+       },
+       [&](QWidget* w) {
+         if (QMessageBox* box = look(w, error)) box->button(QMessageBox::Ok)->click();
+       }});
+
+  QCOMPARE(answered, 3);
+  QCOMPARE(question.caption, Title);
+  QCOMPARE(question.text, QStringLiteral("Save current.ORV ?"));
+  QCOMPARE(question.icon, QMessageBox::Question);
+  QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QCOMPARE(question.defaultButton, QStringLiteral("&Yes"));
+  QCOMPARE(folder, QFileInfo(file).absolutePath());
+  QCOMPARE(error.caption, Title);
+  QCOMPARE(error.text, QStringLiteral("File not found."));
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(Form1->OpenDialog1.FileName, QFileInfo(file).absolutePath() + QStringLiteral("/missing.ORV"));
+  // No: nothing written, and the failed load changed nothing.
+  QCOMPARE(contents(file), saved);
+  QCOMPARE(game(), playing);
+  QCOMPARE(Form1->SaveDialog1.FileName, file);
+  QVERIFY(!QApplication::activeModalWidget());
 }
 
 // ---- the games of the first show -----------------------------------------------------
