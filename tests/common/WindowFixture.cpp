@@ -2,6 +2,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "app/Unit1.h"
 #include "app/Windows.h"
@@ -49,7 +51,20 @@ void WindowFixture::showMain() {
   QTest::qWait(10);
 }
 
+void WindowFixture::closeWindowsLeftOpen() {
+  QStringList open;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == Form1 || !w->isVisible() || w->windowType() == Qt::ToolTip) continue;
+    open << QStringLiteral("%1 \"%2\" (%3)").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(),
+                                                   w->objectName());
+    w->close();
+  }
+  if (!open.isEmpty())
+    QTest::qFail(qPrintable(QStringLiteral("windows left open: ") + open.join(QStringLiteral(", "))), __FILE__, __LINE__);
+}
+
 WindowFixture::~WindowFixture() {
+  closeWindowsLeftOpen();
   DestroyWindows();
   SetMessageBoxAnswerer({});
   TFileDialog::SetAnswerer({});

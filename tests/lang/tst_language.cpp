@@ -288,7 +288,9 @@ class TestLanguageSwitch : public QObject {
       other->trigger();
     }
     QVERIFY(HelpViewer::Window());
+    QVERIFY(HelpViewer::Window()->isVisible());
     QCOMPARE(HelpViewer::Window()->FileName(), fx->programFolder() + file);
+    HelpViewer::Window()->close();
   }
 
   // The remote computer dialog opened after a switch speaks the new language, also
