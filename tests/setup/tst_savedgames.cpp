@@ -154,6 +154,23 @@ class OptionsDialogWatch {
 
 const QString Title = QStringLiteral("Orvandel");
 
+// A game with a file of its own, "current.ORV", changed since it was saved: the
+// file's path, its contents, and the game now played.
+struct ChangedGame {
+  QString file;
+  QByteArray saved;
+  QByteArray playing;
+};
+ChangedGame changedGameWithFile(WindowFixture& f) {
+  saveAs(f, "current");
+  ChangedGame g;
+  g.file = Form1->SaveDialog1.FileName;
+  g.saved = contents(g.file);
+  GameRecord.SoundOn ^= 1;
+  g.playing = game();
+  return g;
+}
+
 }  // namespace
 
 // ---- files: round trip, failed loads and saves -------------------------------------
@@ -472,11 +489,7 @@ void TestSaveQuestion::cancelStops_data() {
 void TestSaveQuestion::cancelStops() {
   QFETCH(QString, command);
   WindowFixture f;
-  saveAs(f, "current");
-  const QString file = Form1->SaveDialog1.FileName;
-  const QByteArray saved = contents(file);
-  GameRecord.SoundOn ^= 1;
-  const QByteArray playing = game();
+  const auto [file, saved, playing] = changedGameWithFile(f);
   f.fileChoices.push_back(file);
 
   OptionsDialogWatch watch;
@@ -505,11 +518,7 @@ void TestSaveQuestion::answers() {
   // Closing: the game's own file only on Yes, the default game either way.
   QFETCH(int, answer);
   WindowFixture f;
-  saveAs(f, "current");
-  const QString file = Form1->SaveDialog1.FileName;
-  const QByteArray saved = contents(file);
-  GameRecord.SoundOn ^= 1;
-  const QByteArray playing = game();
+  const auto [file, saved, playing] = changedGameWithFile(f);
 
   f.answer(answer);
   QVERIFY(Form1->close());
@@ -538,11 +547,7 @@ void TestSaveQuestion::noQuestionWithoutFile() {
 // extension, and the error box of the load.
 void TestSaveQuestion::loadInTheRealWindows() {
   WindowFixture f;
-  saveAs(f, "current");
-  const QString file = Form1->SaveDialog1.FileName;
-  const QByteArray saved = contents(file);
-  GameRecord.SoundOn ^= 1;
-  const QByteArray playing = game();
+  const auto [file, saved, playing] = changedGameWithFile(f);
   SetMessageBoxAnswerer({});
   TFileDialog::SetAnswerer({});
 
