@@ -63,18 +63,18 @@ bool namesItsSource(const QByteArray& named, const QHostAddress& source) {
 // Whether the partner can be reminded during a wait. It cannot while the game is
 // handed over or taken over: the wait dialog's reminder button is withheld then,
 // and given back (with the board's count panel repainted) when the wait ends.
-enum class Reminder { Offered, Withheld };
+enum class ReminderButton { Offered, Withheld };
 
 // Waits in the wait dialog with `handler` attached until the handler has taken the
 // message awaited (NetActive 1) and closed the dialog, or the user presses
 // "Disconnect" (NetActive stays 0); the handler is detached afterwards.
-void waitWith(TForm1* form, Handler handler, Reminder reminder) {
-  if (reminder == Reminder::Withheld) Form6->Button2->setEnabled(false);
+void waitWith(TForm1* form, Handler handler, ReminderButton reminder) {
+  if (reminder == ReminderButton::Withheld) Form6->Button2->setEnabled(false);
   NetActive = 0;
   attach(form, handler);
   Form6->exec();
   detach(form);
-  if (reminder == Reminder::Withheld) {
+  if (reminder == ReminderButton::Withheld) {
     Form6->Button2->setEnabled(true);
     form->Panel7->repaint();
   }
@@ -106,7 +106,7 @@ void TForm1::N9Click() {
   NMMsg1->SendText(handover::Request(NMMsg1->LocalAddress()));
   setPartner(this, partner);
 
-  waitWith(this, &TForm1::NMMSGServ1MSG1, Reminder::Withheld);
+  waitWith(this, &TForm1::NMMSGServ1MSG1, ReminderButton::Withheld);
   if (NetActive == 1 && GameRecord.FreeLands != 0) {
     gethod();
   } else {
@@ -140,9 +140,9 @@ void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray& sMsg,
 
 void TForm1::N10Click() {
   if (!CheckFS()) return;
-  waitWith(this, &TForm1::NMMSGServ1MSG2, Reminder::Withheld);
+  waitWith(this, &TForm1::NMMSGServ1MSG2, ReminderButton::Withheld);
   FillCount = 0;
-  if (NetActive == 1) waitWith(this, &TForm1::NMMSGServ1MSG4, Reminder::Withheld);
+  if (NetActive == 1) waitWith(this, &TForm1::NMMSGServ1MSG4, ReminderButton::Withheld);
 
   if (NetActive == 1 && GameRecord.FreeLands != 0) {
     attach(this, &TForm1::NMMSGServ1MSG5);
@@ -211,7 +211,7 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
 void TForm1::SendMove(int c, int r) { NMMsg1->SendText(handover::MoveMessage(c, r)); }
 
 void TForm1::gethod() {
-  waitWith(this, &TForm1::NMMSGServ1MSG3, Reminder::Offered);
+  waitWith(this, &TForm1::NMMSGServ1MSG3, ReminderButton::Offered);
   if (NetActive == 1) {
     hod(BestCol, BestRow);
     if (GameRecord.FreeLands != 0)
