@@ -61,7 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   // The network components listen from the creation of the window until the end.
   NMMsg1 = new TNMMsg(this);
   NMMSGServ1 = new TNMMSGServ(this);
-  NMMSGServ1->OnClientContact = [this](QObject* s) { NMMSGServ1ClientContact(s); };
+  NMMSGServ1->OnClientContact = [this](QObject* s) { Guarded([&] { NMMSGServ1ClientContact(s); }); };
   NMMSGServ1->Listen();
 
   StringGrid1->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { DrawGrid1DrawCell(p, c, r, rect); };

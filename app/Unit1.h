@@ -58,7 +58,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void RepaintCell(int c, int r) override;
   void RefreshPanels() override;
   void Beep() override;
-  void ShowWinner(const std::string& text1251) override;
+  void ShowWinner(std::uint8_t winner) override;
 
   // ---- setup/: saved games ------------------------------------------------------
   void ReadGameFile(const QString& path);
@@ -76,6 +76,11 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   bool LoadStartupGame();
   // Where the default game is kept.
   QString DefaultGamePath() const;
+  // The file the game belongs to, and all that shows it: the save dialog's file
+  // name (empty: the game has no file), the window caption (the application title,
+  // then " - " and the file's name when there is one) and, when a folder is given,
+  // the folder both file dialogs open in.
+  void SetGameFile(const QString& path, const QString& folder = QString());
 
   // ---- net/: network play -------------------------------------------------------
   void N8Click();

@@ -97,7 +97,7 @@ struct Board : GameView {
   void RepaintCell(int c, int r) override { grid.InvalidateCell(c - 1, r - 1); }
   void RefreshPanels() override {}
   void Beep() override {}
-  void ShowWinner(const std::string&) override {}
+  void ShowWinner(std::uint8_t) override {}
 };
 
 void countCells(benchmark::State& state, const TStringGrid& grid, long long before) {

@@ -34,7 +34,7 @@ class QuietView : public GameView {
   void RepaintCell(int c, int r) override { dirty[c][r] = 1; }
   void RefreshPanels() override { ++calls; }
   void Beep() override { ++calls; }
-  void ShowWinner(const std::string&) override { ++calls; }
+  void ShowWinner(std::uint8_t) override { ++calls; }
 };
 
 std::vector<std::pair<int, int>> freeLands() {

@@ -6,10 +6,10 @@
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
 #include "game/Search.h"
+#include "lang/Texts.h"
 #include "net/Transport.h"
 #include "platform/Application.h"
 #include "platform/Beep.h"
-#include "platform/Cp1251Text.h"
 #include "platform/MessageBox.h"
 
 void TForm1::StringGrid1MouseDown(Qt::MouseButton Button) {
@@ -59,4 +59,4 @@ void TForm1::poisk() {
 
 void TForm1::Beep() { MessageBeep(); }
 
-void TForm1::ShowWinner(const std::string& text1251) { MessageBox(FromCp1251(text1251), MB_OK | MB_ICONINFORMATION); }
+void TForm1::ShowWinner(std::uint8_t winner) { MessageBox(WinnerText(winner), MB_OK | MB_ICONINFORMATION); }

@@ -169,8 +169,7 @@ void TForm2::Button1Click() {
     g.Rows = SpinEdit2->Value();
     g.LandsPerSide = RadioButton9->isChecked() ? 2 : 1;
     newpos(g);
-    Form1->SaveDialog1.FileName.clear();
-    Form1->setWindowTitle(Application::Title());
+    Form1->SetGameFile(QString());
   }
   G.BlueName.assign(NameBytes(Edit1->text()));
   G.RedName.assign(NameBytes(Edit2->text()));

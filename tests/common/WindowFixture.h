@@ -2,7 +2,8 @@
 
 // The program's five windows for a GUI test, created as the program creates them,
 // in a folder of the test's own, with every message box and file dialog answered
-// by the test.
+// by the test. When the fixture ends, no window but the main window may be open:
+// one left open (a dialog, a box, a menu) fails the test, and is closed.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -40,5 +41,6 @@ class WindowFixture {
   void showMain();
 
  private:
+  void closeWindowsLeftOpen();
   std::unique_ptr<QTemporaryDir> dir_;
 };
