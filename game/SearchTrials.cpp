@@ -93,6 +93,7 @@ std::uint32_t recCount;
 
 std::uint16_t trial[Planes];
 
+const TGameRecord* field;  // the position of the current call
 int cols, rows;
 int base;    // the count with no land taken
 Cell order;  // last visiting order given
@@ -120,7 +121,7 @@ bool isChild(Cell n, int s, std::uint8_t doneState) {
 // block around it holds two of the mover's lands.
 void classify(std::uint8_t mover) {
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
-  const auto& cells = GameRecord.Cells;
+  const auto& cells = field->Cells;
   // For three columns in turn: per row, the mover's lands at that row and the two
   // next to it in the column.
   std::uint8_t sums[3][GridSize] = {};
@@ -474,9 +475,12 @@ void walkOpen(Cell s) {
 
 }  // namespace
 
-const std::uint16_t* trialCounts(std::uint8_t mover) {
-  cols = GameRecord.ColCount;
-  rows = GameRecord.RowCount;
+const std::uint16_t* trialCounts(std::uint8_t mover) { return trialCounts(GameRecord, mover); }
+
+const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover) {
+  field = &position;
+  cols = position.ColCount;
+  rows = position.RowCount;
   if (cols > MaxFieldSize || rows > MaxFieldSize) {  // no ring inside the grid: nothing to try
     std::fill(std::begin(trial), std::end(trial), NoTrial);
     return trial;
