@@ -1,0 +1,38 @@
+#pragma once
+
+// The computer's levels of play. "Very - very easy" is the one-move-ahead search of
+// poisk, played on the game in progress; the stronger levels think on a copy of the
+// position and look further ahead.
+
+#include <atomic>
+#include <cstdint>
+
+#include "game/GameRecord.h"
+
+enum class Level : std::uint8_t { VeryVeryEasy = 0, Medium = 1, Strong = 2 };
+
+struct Land {
+  int col = 0;
+  int row = 0;
+  bool operator==(const Land&) const = default;
+};
+
+// The land that a stronger level (Medium or Strong) plays for the side to move of
+// `position`, which must have a free land. The choice depends only on the position
+// and the level: the search spends a fixed amount of work, never a time. When
+// `stop` becomes true the search gives up and returns {0, 0}. Works on its own copy
+// of the position; one search at a time.
+Land chooseLand(const TGameRecord& position, Level level, const std::atomic<bool>* stop = nullptr);
+
+#include <vector>
+// Experiment knobs (temporary).
+struct SearchTuning {
+  std::vector<int> medium{8};
+  std::vector<int> strong{10, 8, 6};
+  double sphere = 0.5;
+  double gapWeight = 0.0;
+  int mode = 1;
+  double budget = 30e6;
+  double raceScale = 2;
+};
+extern SearchTuning Tuning;
