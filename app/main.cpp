@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleCopy.h"
 #include "res/ResAnchor.h"
+#include "setup/Settings.h"
 #include "setup/Unit2.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   }
 
   Application::SetHintHidePause(10000);
+  Settings::Load();
   Form1 = new TForm1;
   Form2 = new TForm2(Form1);
   AboutBox = new TAboutBox(Form1);

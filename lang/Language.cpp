@@ -73,6 +73,8 @@ void TForm1::setlng() {
     Form2->RadioButton1->setText(pick("Игрок - Игрок", "Player - Player"));
     Form2->RadioButton2->setText(pick("Игрок - Компьютер", "Player - Computer"));
     Form2->RadioButton3->setText(pick("Очень - очень легкий", "Very - very easy"));
+    Form2->RadioButton10->setText(pick("Средний", "Medium"));
+    Form2->RadioButton11->setText(pick("Сильный", "Strong"));
     Form2->RadioButton4->setText(pick("Синий", "Blue"));
     Form2->RadioButton5->setText(pick("Красный", "Red"));
     Form2->RadioButton6->setText(pick("Крупный (2x)", "Large (2x)"));
