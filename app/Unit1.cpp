@@ -5,6 +5,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QApplication>
 
+#include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
 #include "game/Rules.h"
 #include "net/Transport.h"
@@ -64,6 +65,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   StringGrid1->OnMouseDown = [this](Qt::MouseButton b) { Guarded([&] { StringGrid1MouseDown(b); }); };
   StringGrid1->OnKeyPress = [this](char k) { Guarded([&] { StringGrid1KeyPress(k); }); };
   StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] { fitDefaultGame(); }));
+  Thinking = new ComputerAnswer(StringGrid1, this);
 
   wireMenu();
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/Unit1.h"
+#include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
@@ -99,6 +100,7 @@ void TForm1::N3Click() {
   if (NetActive != 0) disconn();
   const QString path = OpenDialog1.FileName;
   ReadGameFile(path);
+  Thinking->Cancel();  // nothing of the old game's search is played into this one
   setring();
   resmarks();
   SaveDialog1.FileName = path;
@@ -133,6 +135,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   const QString path = DefaultGamePath();
   QDir().mkpath(folderOf(path));
   WriteGameFile(path);
+  Thinking->Cancel();
   CanClose = true;
 }
 
