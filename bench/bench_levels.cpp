@@ -42,7 +42,8 @@ void keep(int size, int stage) {
   positions().push_back(std::move(p));
 }
 
-// The moves of a game, played once to count them and once more to keep its stages.
+// The positions of a game before each move, played once to count them and once
+// more to keep its stages.
 template <class Play>
 void keepStages(int size, Play&& play) {
   int moves = 0;
@@ -59,7 +60,7 @@ void smallGame(int size) {
     tournament::Setup s;
     s.cols = s.rows = size;
     s.seed = std::uint64_t(size);
-    tournament::play(s, tournament::Player::Strong, tournament::Player::OneMove, [&](tournament::Player) { afterMove(); });
+    tournament::play(s, tournament::Player::Strong, tournament::Player::OneMove, [&](bool, double) { afterMove(); });
   });
 }
 

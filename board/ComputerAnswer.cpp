@@ -35,7 +35,7 @@ bool ComputerAnswer::Think(Level level, Land& answer) {
 
   worker_ = std::thread([this, level] {
     try {
-      found_ = chooseLand(*position_, level, &stop_);
+      found_ = search_(*position_, level, &stop_);
     } catch (...) {
       failure_ = std::current_exception();
     }

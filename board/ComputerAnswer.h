@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -35,6 +36,11 @@ class ComputerAnswer : public QObject {
   void Cancel();
   bool Running() const { return running_; }
 
+  // The search that the worker runs: chooseLand, unless a test puts another in its
+  // place. It is given the copy of the position and the flag that stops it.
+  using Search = std::function<Land(const TGameRecord&, Level, const std::atomic<bool>*)>;
+  void SetSearch(Search search) { search_ = search ? std::move(search) : Search(chooseLand); }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +50,7 @@ class ComputerAnswer : public QObject {
   void finished();
 
   QWidget* board_;
+  Search search_ = chooseLand;
   std::thread worker_;
   std::atomic<bool> stop_{false};
   bool running_ = false;

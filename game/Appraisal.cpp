@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "game/Levels.h"
-
 namespace {
 
 constexpr int Planes = GridSize * GridSize;
 using Cell = int;
 
-// How much a free land in the open counts at most, and over how many lands of
-// difference in the race it reaches that (a land held counts 1).
-double OpenWeight() { return Tuning.sphere; }
-double RaceSpan() { return Tuning.raceScale; }
+// How much a free land in the open counts at most (a land held counts 1), and from
+// what lead in the race to the edge it counts that much.
+constexpr double OpenWeight = 0.5;
+constexpr double RaceLead = 2;
 
 // Per cell and side (0 blue, 1 red): the fewest free lands on a path of side steps
 // from the cell to the edge over the side's own lands and free lands, the cell itself
@@ -104,7 +102,7 @@ void Appraisal::of(const SearchBoard& board, bool lines, const Surroundings* aro
   raceToEdge(G, RedLand, reach[1], around ? around->race[1] : nullptr);
   if (lines) findLines(G);
 
-  const double span = RaceSpan();
+  const double span = RaceLead;
   double held = 0, open = 0;
   for (int c = 1; c <= cols; ++c)
     for (int r = 1; r <= rows; ++r) {
@@ -121,7 +119,7 @@ void Appraisal::of(const SearchBoard& board, bool lines, const Surroundings* aro
             open += std::clamp((int(reach[1][i]) - int(reach[0][i])) / span, -1.0, 1.0);
       }
     }
-  margin_ = held + open * OpenWeight();
+  margin_ = held + open * OpenWeight;
 }
 
 double Appraisal::lineGain(int c, int r, std::uint8_t side) const {
@@ -131,7 +129,7 @@ double Appraisal::lineGain(int c, int r, std::uint8_t side) const {
   const bool mine = unreached(i, them), theirs = unreached(i, side);
   if (mine || theirs) return mine && !theirs ? 0 : theirs && !mine ? -2 : -1;
   const int s = side == BlueLand ? 1 : -1;
-  const double w = OpenWeight() / 8;
+  const double w = OpenWeight / 8;
   // The land itself: from its share of the open ground to a land held.
   int seen = 0;
   for (int d = 0; d < 8; ++d) seen += hit[d][i];

@@ -8,8 +8,6 @@
 #include "game/SearchBoard.h"
 #include "game/SearchTrials.h"
 
-SearchTuning Tuning;
-
 namespace {
 
 std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
@@ -20,17 +18,19 @@ std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : Blue
 // is given up when the work runs out, and the deepest one completed decides.
 struct Shape {
   int depth;
-  int widths[4];
-  int captures[4];
-  int stops[4];
+  int widths[3];
+  int captures[3];
+  int stops[3];
   double budget;
 };
 
+// "Medium" weighs each of its tries after the other side's best capture in answer.
+// "Strong" looks three moves ahead, its try, the other side's answer and its own
+// next move, each weighed after the other side's best capture; the budget keeps a
+// rare position with captures everywhere from taking much longer than the others.
 Shape shapeOf(Level level) {
-  if (level == Level::Medium) return {1, {Tuning.medium[0]}, {6}, {6}, 0};
-  Shape s{int(Tuning.strong.size()), {}, {6, 4, 3, 3}, {6, 4, 3, 3}, Tuning.budget};
-  for (int k = 0; k < s.depth; ++k) s.widths[k] = Tuning.strong[k];
-  return s;
+  if (level == Level::Medium) return {1, {8}, {6}, {6}, 0};
+  return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, 16e6};
 }
 
 // On a large field the moves after the first are thought out on a window around

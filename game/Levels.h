@@ -24,15 +24,3 @@ struct Land {
 // of the position; one search at a time.
 Land chooseLand(const TGameRecord& position, Level level, const std::atomic<bool>* stop = nullptr);
 
-#include <vector>
-// Experiment knobs (temporary).
-struct SearchTuning {
-  std::vector<int> medium{8};
-  std::vector<int> strong{10, 8, 6};
-  double sphere = 0.5;
-  double gapWeight = 0.0;
-  int mode = 1;
-  double budget = 30e6;
-  double raceScale = 2;
-};
-extern SearchTuning Tuning;

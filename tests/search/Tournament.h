@@ -1,24 +1,23 @@
 #pragma once
 
-// Whole games between players of the computer's levels and simple players, played
-// with the rules on the game in progress. Plain C++, no Qt: the tournament program
-// of bench/ and the tests share it.
+// Whole games between the computer's levels and simple players, played with the
+// rules on the game in progress. Plain C++, no Qt: the tournament program of bench/
+// and the tests share it.
 //
 // Players:
 //  - "random": any free land, at random;
-//  - "one move": the one-move-ahead choice for its own side, the land of the
-//    largest capture (the first in scan order among equal ones); without a capture,
-//    a free land next to its own lands at random, else any free land at random;
-//  - "very easy": the computer's search of the first level, poisk;
+//  - "one move": the one-move-ahead choice for its own side, the land of its
+//    largest capture (the first in scan order among equal ones, as the search of
+//    "Very - very easy" takes its own captures); without a capture, a free land
+//    next to its own lands at random, else any free land at random;
+//  - "very easy": the search of "Very - very easy", poisk;
 //  - "medium", "strong": the stronger levels.
-// The random choices come from a generator seeded per game, so every game can be
-// played again.
+// The random choices come from a generator seeded per game, so that every game can
+// be played again.
 
-#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "SearchPositions.h"
 #include "game/Levels.h"
@@ -77,20 +76,19 @@ struct Setup {
   bool blueFirst = true;
   int landsPerSide = 2;
   int openingMoves = 0;  // random moves of each side before the players take over
-  int moveLimit = 0;     // stop after this many moves of the players (0: play to the end)
   std::uint64_t seed = 1;
 };
 
 struct Result {
   int blue = 0;
   int red = 0;
-  int moves = 0;
+  int moves = 0;  // the players' moves; -1 when one chose a land that is not free
 };
 
-// Plays one game to its end: blue by `blue`, red by `red`. `onMove`, if given, is
-// called after every move with the player who made it.
-template <class OnMove>
-Result play(const Setup& s, Player blue, Player red, OnMove&& onMove) {
+// Plays one game to its end, blue by `blue` and red by `red`, from a new game of
+// the setup. `timed(blue, seconds)` hears how long each choice took.
+template <class Timed>
+Result play(const Setup& s, Player blue, Player red, Timed&& timed) {
   resetGameState();
   NewGame g;
   g.Cols = s.cols;
@@ -108,18 +106,18 @@ Result play(const Setup& s, Player blue, Player red, OnMove&& onMove) {
     searchpos::randomFree(rng, c, r);
     hod(view, c, r);
   }
-  while (G.FreeLands > 0 && (s.moveLimit == 0 || out.moves < s.moveLimit)) {
-    const Player p = G.BlueToMove == 1 ? blue : red;
-    const Land land = choose(p, rng);
+  while (G.FreeLands > 0) {
+    const bool blueMoves = G.BlueToMove == 1;
+    const auto start = std::chrono::steady_clock::now();
+    const Land land = choose(blueMoves ? blue : red, rng);
+    timed(blueMoves, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (land.col < 1 || land.col > G.ColCount || land.row < 1 || land.row > G.RowCount ||
         G.Cells[land.col][land.row] != FreeLand) {
-      std::fprintf(stderr, "%s chose (%d, %d), which is not free\n", nameOf(p), land.col, land.row);
       out.moves = -1;
       return out;
     }
     hod(view, land.col, land.row);
     ++out.moves;
-    onMove(p);
   }
   out.blue = G.BlueLands;
   out.red = G.RedLands;
@@ -127,7 +125,7 @@ Result play(const Setup& s, Player blue, Player red, OnMove&& onMove) {
 }
 
 inline Result play(const Setup& s, Player blue, Player red) {
-  return play(s, blue, red, [](Player) {});
+  return play(s, blue, red, [](bool, double) {});
 }
 
 // Wins, draws and losses of one player against another.
@@ -137,17 +135,17 @@ struct Score {
   double winShare() const { return games() ? double(wins) / games() : 0.0; }
 };
 
-// Plays `a` against `b` on one setup twice, `a` once with each colour; adds to the score of `a`.
+// Plays `a` against `b` on one setup twice, `a` once with each colour, and adds the
+// outcomes to the score of `a`. A player that chooses a land that is not free loses.
 inline void match(const Setup& s, Player a, Player b, Score& score) {
   for (const bool aBlue : {true, false}) {
     const Result r = aBlue ? play(s, a, b) : play(s, b, a);
     const int mine = aBlue ? r.blue : r.red, theirs = aBlue ? r.red : r.blue;
-    if (r.moves < 0 || mine < theirs)
-      ++score.losses;
-    else if (mine > theirs)
-      ++score.wins;
+    const bool aFaulted = r.moves < 0 && (GameRecord.BlueToMove == 1) == aBlue;
+    if (r.moves < 0)
+      ++(aFaulted ? score.losses : score.wins);
     else
-      ++score.draws;
+      ++(mine > theirs ? score.wins : mine < theirs ? score.losses : score.draws);
   }
 }
 
