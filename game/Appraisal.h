@@ -18,6 +18,7 @@
 // sees first along its row, column and diagonals.
 
 #include <cstdint>
+#include <memory>
 
 #include "game/SearchBoard.h"
 
@@ -32,6 +33,9 @@ class Appraisal {
  public:
   // The race of a land that a side cannot join to the edge.
   static constexpr std::uint16_t Unreached = 0xFFFF;
+
+  Appraisal();
+  ~Appraisal();
 
   // Appraises `board`; with `lines`, also finds what every free land sees along its
   // eight lines, for lineGain. A board cut out of a larger field is appraised with
@@ -56,5 +60,10 @@ class Appraisal {
   bool enclosedBy(int c, int r, std::uint8_t side) const;
 
  private:
+  struct Planes;
+  void raceToEdge(const TGameRecord& G, std::uint8_t side, const std::uint16_t* beyond);
+  void findLines(const TGameRecord& G);
+
+  std::unique_ptr<Planes> planes_;  // what the last appraisal found, per cell
   double margin_ = 0;
 };
