@@ -48,8 +48,8 @@ void TForm1::DrawGrid1Click() {
   }
 
   if (GameRecord.FreeLands != 0 && GameRecord.GameType == 1) {
-    int ac = 0, ar = 0;
-    if (ComputerMove(ac, ar)) hod(ac, ar);
+    int answerCol = 0, answerRow = 0;
+    if (ComputerMove(answerCol, answerRow)) hod(answerCol, answerRow);
   }
 }
 

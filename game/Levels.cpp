@@ -29,8 +29,8 @@ struct Shape {
 // next move, each weighed after the other side's best capture; the budget keeps a
 // rare position with captures everywhere from taking much longer than the others.
 Shape shapeOf(Level level) {
-  if (level == Level::Medium) return {1, {8}, {6}, {6}, 0};
-  return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, 16e6};
+  if (level == Level::Strong) return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, 16e6};
+  return {1, {8}, {6}, {6}, 0};
 }
 
 // On a large field the moves after the first are thought out on a window around
@@ -143,7 +143,7 @@ class Thinker {
     const std::uint8_t me = b.toMove();
     if (b.freeLands() == 0) return double(b.lands(me) - b.lands(other(me)));
     const std::uint16_t* counts = trialCounts(b.record(), me);
-    work_ += 3 * area(b);
+    work_ += 3 * area(b);  // the counts and the appraisal
     int best = 0;
     Land at;
     for (int c = 1; c <= b.cols(); ++c)

@@ -17,10 +17,12 @@ struct Land {
   bool operator==(const Land&) const = default;
 };
 
-// The land that a stronger level (Medium or Strong) plays for the side to move of
-// `position`, which must have a free land. The choice depends only on the position
-// and the level: the search spends a fixed amount of work, never a time. When
-// `stop` becomes true the search gives up and returns {0, 0}. Works on its own copy
-// of the position; one search at a time.
+// The land that a stronger level, Medium or Strong, plays for the side to move of
+// `position`: always a free land of its field while there is one. The choice
+// depends only on the position and the level: the search spends an amount of work,
+// never of time. When `stop` becomes true the search gives up and returns {0, 0},
+// as it does when no land is free. It works on a copy of the position and never
+// touches the game in progress; one search runs at a time (the searches share their
+// work space with the trial counts).
 Land chooseLand(const TGameRecord& position, Level level, const std::atomic<bool>* stop = nullptr);
 

@@ -10,7 +10,8 @@
 // (corners included) form two or more separate arcs, and a pocket that the mover
 // takes with any move can only stand on the field after the other side played into
 // the mover's enclosure, or took lands. The board keeps, per side, whether such a
-// pocket may stand, and floods only when a capture may follow.
+// pocket may stand, and floods only when a capture may follow. The floods of every
+// board share one work space: boards are played on one thread at a time.
 
 #include <cstdint>
 #include <memory>
