@@ -84,11 +84,6 @@ SearchBoard::SearchBoard(const SearchBoard& board, const FieldRect& window) : re
 
 SearchBoard::SearchBoard(const SearchBoard& other) : rec_(std::make_unique<TGameRecord>()) { copyFrom(other); }
 
-SearchBoard& SearchBoard::operator=(const SearchBoard& other) {
-  if (this != &other) copyFrom(other);
-  return *this;
-}
-
 void SearchBoard::copyFrom(const SearchBoard& other) {
   // Columns beyond the ring are never read: neighbours of field cells lie in the ring.
   copyField(*rec_, *other.rec_);

@@ -37,7 +37,7 @@ class SearchBoard {
   // is land (window.c0 + c - 1, window.r0 + r - 1) of the board.
   SearchBoard(const SearchBoard& board, const FieldRect& window);
   SearchBoard(const SearchBoard& other);
-  SearchBoard& operator=(const SearchBoard& other);
+  SearchBoard& operator=(const SearchBoard&) = delete;
 
   // The position as a game record: Cells, ColCount, RowCount, BlueToMove and the
   // three counts; nothing else of it is meaningful.

@@ -193,6 +193,23 @@ class TestComputerAnswer : public QObject {
     QCOMPARE(GameRecord.SoundOn, std::uint8_t(1));
   }
 
+  // A game that comes in meanwhile by another way than these (a game received
+  // from a partner installs itself so) gets nothing of the answer either.
+  void anotherGameMeanwhileGetsNoAnswer() {
+    start(Level::Medium);
+    HeldSearch held;
+    QByteArray other;
+    held.during([&] {
+      setPosition(QStringLiteral("......\n.BR...\n......\n...RB.\n......\n......"), false);
+      GameRecord.GameType = 1;
+      Form1->repnt();
+      other = recordBytes();
+    });
+    b->press(3, 3);
+    QVERIFY(!held.sawStop);  // the search ran to its end
+    QCOMPARE(recordBytes(), other);
+  }
+
   void newGameCancelsTheSearch() {
     start(Level::Strong);
     HeldSearch held;
