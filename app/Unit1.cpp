@@ -159,10 +159,12 @@ void TForm1::N7Click() { close(); }
 void TForm1::closeEvent(QCloseEvent* event) {
   bool CanClose = false;
   Guarded([&] { FormCloseQuery(CanClose); });
-  if (CanClose)
+  if (CanClose) {
+    Thinking->Cancel();  // the computer's answer to the game that was just kept is not played
     event->accept();
-  else
+  } else {
     event->ignore();
+  }
 }
 
 void TForm1::FormActivate() { FlashWindow(false); }

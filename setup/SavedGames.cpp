@@ -135,7 +135,6 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   const QString path = DefaultGamePath();
   QDir().mkpath(folderOf(path));
   WriteGameFile(path);
-  Thinking->Cancel();
   CanClose = true;
 }
 
