@@ -15,6 +15,7 @@
 #include "platform/FileDialog.h"
 #include "ui_Unit1.h"
 
+class ComputerAnswer;
 class QPainter;
 class QRect;
 class TNMMsg;
@@ -53,6 +54,12 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // The rules, played on this window.
   void hod(int c, int r);
   void poisk();
+  // The computer's answer to the move just played, at the level chosen last; false
+  // when a stronger level's search was cancelled or the game changed meanwhile.
+  bool ComputerMove(int& c, int& r);
+  // The stronger levels' search on its worker thread; a new game, a load or the
+  // close cancel it.
+  ComputerAnswer* Thinking = nullptr;
 
   // What the rules tell the screen.
   void RepaintCell(int c, int r) override;

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleCopy.h"
 #include "res/ResAnchor.h"
+#include "setup/Settings.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   }
 
   Application::SetHintHidePause(10000);
+  Settings::Load();
   CreateWindows();
   Form1->showMaximized();
   const int rc = app.exec();

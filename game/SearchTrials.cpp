@@ -94,6 +94,7 @@ std::uint32_t recCount;
 
 std::uint16_t trial[Planes];
 
+const TGameRecord* field;  // the position of the current call
 int cols, rows;
 int base;    // the count with no land taken
 Cell order;  // last visiting order given
@@ -138,7 +139,7 @@ inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b) {
 Census classify(std::uint8_t mover) {
   Census census;
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
-  const auto& cells = GameRecord.Cells;
+  const auto& cells = field->Cells;
   std::memset(flags, 0, std::size_t(cols + 2) * GridSize);
   std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
   std::uint64_t tried = 0, enemy = 0;
@@ -501,9 +502,12 @@ void walkOpen(Cell s) {
 
 }  // namespace
 
-const std::uint16_t* trialCounts(std::uint8_t mover) {
-  cols = GameRecord.ColCount;
-  rows = GameRecord.RowCount;
+const std::uint16_t* trialCounts(std::uint8_t mover) { return trialCounts(GameRecord, mover); }
+
+const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover) {
+  field = &position;
+  cols = position.ColCount;
+  rows = position.RowCount;
   if (cols > MaxFieldSize || rows > MaxFieldSize) {  // no ring inside the grid: nothing to try
     std::fill(std::begin(trial), std::end(trial), NoTrial);
     return trial;

@@ -26,6 +26,8 @@
 
 #include <cstdint>
 
+struct TGameRecord;
+
 // The count of a cell that is not tried.
 constexpr std::uint16_t NoTrial = 0xFFFF;
 
@@ -36,3 +38,7 @@ constexpr std::uint16_t NoTrial = 0xFFFF;
 // writes none of the game's data, the marks included. A field larger than 254 x 254,
 // whose ring would lie outside the grid, gets no trials.
 const std::uint16_t* trialCounts(std::uint8_t mover);
+
+// The same for the field of `position`, a record apart from the game in progress.
+// One call at a time: the counts of every call share one array and one work space.
+const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover);

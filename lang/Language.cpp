@@ -79,6 +79,8 @@ void TForm1::setlng() {
     Form2->RadioButton1->setText(Pick("Игрок - Игрок", "Player - Player"));
     Form2->RadioButton2->setText(Pick("Игрок - Компьютер", "Player - Computer"));
     Form2->RadioButton3->setText(Pick("Очень - очень легкий", "Very - very easy"));
+    Form2->RadioButton10->setText(Pick("Средний", "Medium"));
+    Form2->RadioButton11->setText(Pick("Сильный", "Strong"));
     Form2->RadioButton4->setText(Pick("Синий", "Blue"));
     Form2->RadioButton5->setText(Pick("Красный", "Red"));
     Form2->RadioButton6->setText(Pick("Крупный (2x)", "Large (2x)"));

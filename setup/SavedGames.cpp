@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/Unit1.h"
+#include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
 #include "lang/Language.h"
 #include "platform/Application.h"
@@ -81,6 +82,7 @@ void TForm1::N3Click() {
   if (NetActive != 0) disconn();
   const QString path = OpenDialog1.FileName;
   ReadGameFile(path);
+  Thinking->Cancel();  // nothing of the old game's search is played into this one
   setring();
   resmarks();
   SetGameFile(path, folderOf(path));

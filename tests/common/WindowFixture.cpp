@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -13,8 +14,10 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "res/ResAnchor.h"
+#include "setup/Settings.h"
 
-WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new QTemporaryDir) {
+WindowFixture::WindowFixture(bool show, const QStringList& arguments, const QString& config)
+    : dir_(new QTemporaryDir), config_(config.isEmpty() ? dir_->path() + QStringLiteral("/config") : config) {
   static bool resources = false;
   if (!resources) {
     InitResources();
@@ -24,6 +27,8 @@ WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new
   OptionsOnly = 0;
   Application::SetProgramFolder(programFolder());
   Application::SetTitle(QStringLiteral("Orvandel"));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_));
+  Settings::Load();
   SetMessageBoxAnswerer([this](const QString& text, const QString& caption, unsigned flags) {
     boxes.push_back({text, caption, flags});
     if (!answers.empty()) {

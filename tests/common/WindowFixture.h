@@ -22,12 +22,15 @@ struct ShownBox {
 class WindowFixture {
  public:
   // Creates the windows; the main window is shown (and so runs its first show)
-  // unless show is false.
-  explicit WindowFixture(bool show = true, const QStringList& arguments = {});
+  // unless show is false. The program's settings are read from the configuration
+  // folder `config` (one of the fixture's own when empty), as at a start.
+  explicit WindowFixture(bool show = true, const QStringList& arguments = {}, const QString& config = {});
   ~WindowFixture();
 
   // The folder the program runs from (holds DEFAULT.ORV), with trailing separator.
   QString programFolder() const;
+  // The user's configuration folder of this run.
+  QString configFolder() const { return config_; }
 
   // Every message box shown since the start, in order; the answers queued with
   // answer() are given in turn, else OK / Cancel.
@@ -43,4 +46,5 @@ class WindowFixture {
  private:
   void closeWindowsLeftOpen();
   std::unique_ptr<QTemporaryDir> dir_;
+  QString config_;
 };

@@ -97,6 +97,8 @@ const std::vector<Caption>& captions() {
       {"RadioButton1", [] { return Form2->RadioButton1->text(); }, "Игрок - Игрок", "Player - Player"},
       {"RadioButton2", [] { return Form2->RadioButton2->text(); }, "Игрок - Компьютер", "Player - Computer"},
       {"RadioButton3", [] { return Form2->RadioButton3->text(); }, "Очень - очень легкий", "Very - very easy"},
+      {"RadioButton10", [] { return Form2->RadioButton10->text(); }, "Средний", "Medium"},
+      {"RadioButton11", [] { return Form2->RadioButton11->text(); }, "Сильный", "Strong"},
       {"RadioButton4", [] { return Form2->RadioButton4->text(); }, "Синий", "Blue"},
       {"RadioButton5", [] { return Form2->RadioButton5->text(); }, "Красный", "Red"},
       {"RadioButton6", [] { return Form2->RadioButton6->text(); }, "Крупный (2x)", "Large (2x)"},
