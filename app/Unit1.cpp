@@ -5,6 +5,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QApplication>
 
+#include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
 #include "game/Rules.h"
 #include "lang/Texts.h"
@@ -61,7 +62,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   // The network components listen from the creation of the window until the end.
   NMMsg1 = new TNMMsg(this);
   NMMSGServ1 = new TNMMSGServ(this);
-  NMMSGServ1->OnClientContact = [this](QObject* s) { NMMSGServ1ClientContact(s); };
+  NMMSGServ1->OnClientContact = [this](QObject* s) { Guarded([&] { NMMSGServ1ClientContact(s); }); };
   NMMSGServ1->Listen();
 
   StringGrid1->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { DrawGrid1DrawCell(p, c, r, rect); };
@@ -69,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   StringGrid1->OnMouseDown = [this](Qt::MouseButton b) { Guarded([&] { StringGrid1MouseDown(b); }); };
   StringGrid1->OnKeyPress = [this](char k) { Guarded([&] { StringGrid1KeyPress(k); }); };
   StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] { fitDefaultGame(); }));
+  Thinking = new ComputerAnswer(StringGrid1, this);
 
   wireMenu();
 }
@@ -162,10 +164,12 @@ void TForm1::N7Click() { close(); }
 void TForm1::closeEvent(QCloseEvent* event) {
   bool CanClose = false;
   Guarded([&] { FormCloseQuery(CanClose); });
-  if (CanClose)
+  if (CanClose) {
+    Thinking->Cancel();  // the computer's answer to the game that was just kept is not played
     event->accept();
-  else
+  } else {
     event->ignore();
+  }
 }
 
 void TForm1::FormActivate() { FlashWindow(false); }

@@ -15,6 +15,7 @@
 #include "platform/FileDialog.h"
 #include "ui_Unit1.h"
 
+class ComputerAnswer;
 class QPainter;
 class QRect;
 class TNMMsg;
@@ -53,6 +54,12 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // The rules, played on this window.
   void hod(int c, int r);
   void poisk();
+  // The computer's answer to the move just played, at the level chosen last; false
+  // when a stronger level's search was cancelled or the game changed meanwhile.
+  bool ComputerMove(int& c, int& r);
+  // The stronger levels' search on its worker thread; a new game, a load or the
+  // close cancel it.
+  ComputerAnswer* Thinking = nullptr;
 
   // What the rules tell the screen.
   void RepaintColumn(int c, const columns::Column& rows) override;
@@ -60,7 +67,7 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void RepaintCell(int c, int r) override;
   void RefreshPanels() override;
   void Beep() override;
-  void ShowWinner(const std::string& text1251) override;
+  void ShowWinner(std::uint8_t winner) override;
 
   // ---- setup/: saved games ------------------------------------------------------
   void ReadGameFile(const QString& path);
@@ -78,6 +85,11 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   bool LoadStartupGame();
   // Where the default game is kept.
   QString DefaultGamePath() const;
+  // The file the game belongs to, and all that shows it: the save dialog's file
+  // name (empty: the game has no file), the window caption (the application title,
+  // then " - " and the file's name when there is one) and, when a folder is given,
+  // the folder both file dialogs open in.
+  void SetGameFile(const QString& path, const QString& folder = QString());
 
   // ---- net/: network play -------------------------------------------------------
   void N8Click();

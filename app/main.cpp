@@ -1,14 +1,12 @@
 #include <QtWidgets/QApplication>
 
 #include "app/Unit1.h"
-#include "lang/Unit3.h"
-#include "net/Unit5.h"
-#include "net/Unit6.h"
+#include "app/Windows.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleCopy.h"
 #include "res/ResAnchor.h"
-#include "setup/Unit2.h"
+#include "setup/Settings.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,13 +22,10 @@ int main(int argc, char** argv) {
   }
 
   Application::SetHintHidePause(10000);
-  Form1 = new TForm1;
-  Form2 = new TForm2(Form1);
-  AboutBox = new TAboutBox(Form1);
-  Form5 = new TForm5(Form1);
-  Form6 = new TForm6(Form1);
+  Settings::Load();
+  CreateWindows();
   Form1->showMaximized();
   const int rc = app.exec();
-  delete Form1;
+  DestroyWindows();
   return rc;
 }

@@ -104,7 +104,7 @@ struct Board : GameView {
   }
   void RefreshPanels() override {}
   void Beep() override {}
-  void ShowWinner(const std::string&) override {}
+  void ShowWinner(std::uint8_t) override {}
 };
 
 void countCells(benchmark::State& state, const TStringGrid& grid, long long before) {

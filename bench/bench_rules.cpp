@@ -42,7 +42,7 @@ class QuietView : public GameView {
   }
   void RefreshPanels() override { ++calls; }
   void Beep() override { ++calls; }
-  void ShowWinner(const std::string&) override { ++calls; }
+  void ShowWinner(std::uint8_t) override { ++calls; }
 
  private:
   void mark(int c, const columns::Column& rows) {

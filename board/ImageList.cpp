@@ -328,8 +328,8 @@ class Artist {
       fill(QRect(yard.left(), yard.top(), 1, yard.height()), k.groundDark);
       fill(yard.adjusted(3, 3, -3, -3), k.groundLight);
     }
-    // The bastions.
-    for (int cx : {m - (large_ ? 1 : 1), s_ - m - b + 1})
+    // The bastions, each standing out one pixel beyond the rampart's corner.
+    for (int cx : {m - 1, s_ - m - b + 1})
       for (int cy : {m - 1, s_ - m - b + 1}) {
         const QRect r(cx, cy, b, b);
         fill(r, OliveDark);

@@ -4,13 +4,15 @@
 #include <QtWidgets/QApplication>
 
 #include "app/Unit1.h"
+#include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
 #include "game/Search.h"
+#include "lang/Texts.h"
 #include "net/Transport.h"
 #include "platform/Application.h"
 #include "platform/Beep.h"
-#include "platform/Cp1251Text.h"
 #include "platform/MessageBox.h"
+#include "setup/Settings.h"
 
 void TForm1::StringGrid1MouseDown(Qt::MouseButton Button) {
   if (Button != Qt::LeftButton) return;
@@ -27,9 +29,11 @@ void TForm1::StringGrid1KeyPress(char Key) {
 }
 
 void TForm1::DrawGrid1Click() {
-  // A press or key that arrives while a move is being sent is not acted on: no
-  // second move may start before the first one has gone.
+  // A press or key that arrives while a move is being sent, or while the computer
+  // thinks of its answer, is not acted on: no second move may start before the
+  // first one has gone or been answered.
   if (NMMsg1 && NMMsg1->Sending()) return;
+  if (Thinking && Thinking->Running()) return;
   const int c = StringGrid1->Col() + 1;
   const int r = StringGrid1->Row() + 1;
   if (GameRecord.Cells[c][r] != FreeLand) return;
@@ -44,11 +48,26 @@ void TForm1::DrawGrid1Click() {
   }
 
   if (GameRecord.FreeLands != 0 && GameRecord.GameType == 1) {
+    int answerCol = 0, answerRow = 0;
+    if (ComputerMove(answerCol, answerRow)) hod(answerCol, answerRow);
+  }
+}
+
+bool TForm1::ComputerMove(int& c, int& r) {
+  const Level level = Settings::ComputerLevel();
+  if (level == Level::VeryVeryEasy) {
     poisk();
     resmarks();
     GameRecord.BlueToMove ^= 1;
-    hod(BestCol, BestRow);
+    c = BestCol;
+    r = BestRow;
+    return true;
   }
+  Land answer;
+  if (!Thinking->Think(level, answer)) return false;
+  c = answer.col;
+  r = answer.row;
+  return true;
 }
 
 void TForm1::poisk() {
@@ -59,4 +78,4 @@ void TForm1::poisk() {
 
 void TForm1::Beep() { MessageBeep(); }
 
-void TForm1::ShowWinner(const std::string& text1251) { MessageBox(FromCp1251(text1251), MB_OK | MB_ICONINFORMATION); }
+void TForm1::ShowWinner(std::uint8_t winner) { MessageBox(WinnerText(winner), MB_OK | MB_ICONINFORMATION); }

@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "app/Windows.h"
 #include "game/GameRecord.h"
-#include "lang/Unit3.h"
 #include "net/Transport.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -33,7 +33,6 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/NetEnum.h"
-#include "setup/Unit2.h"
 
 namespace {
 
@@ -119,11 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Application::SetProgramFolder(dir.path() + QLatin1Char('/'));
   SetMessageBoxAnswerer([](const QString&, const QString&, unsigned) { return int(IDOK); });
   SetNetProvider(std::make_shared<NoNetwork>());
-  Form1 = new TForm1;
-  Form2 = new TForm2(Form1);
-  AboutBox = new TAboutBox(Form1);
-  Form5 = new TForm5(Form1);
-  Form6 = new TForm6(Form1);
+  CreateWindows();
   // What the handlers send goes to a listener of this process that drops it.
   // (Like the windows, it lives until the process ends.)
   auto* sink = new TNMMSGServ;
@@ -187,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         user.Next();
         Form1->StringGrid1->SetCurrent(c - 1, r - 1);
         Form1->DrawGrid1Click();
-        if (!CheckRecord(GameRecord).empty()) std::abort();
+        if (!SoundRecord(GameRecord)) std::abort();
       }
       if (NetActive == 1) Form1->N17Click();
     } catch (const Exception&) {
@@ -195,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (Form5->isVisible() || Form6->isVisible()) std::abort();
     if (NetActive != 0 && Form1->NMMSGServ1->OnMSG == nullptr) std::abort();
-    if (!CheckRecord(GameRecord).empty()) std::abort();
+    if (!SoundRecord(GameRecord)) std::abort();
     Form1->NMMSGServ1->OnMSG = nullptr;
     NetActive = 0;
     return 0;
@@ -223,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       default: Form1->NMMSGServ1MSG5(nullptr, "I", msg, from); break;
     }
-    if (!CheckRecord(GameRecord).empty()) std::abort();
+    if (!SoundRecord(GameRecord)) std::abort();
     if (Form1->NMMSGServ1->OnMSG == nullptr) Form1->PartnerAddress = Partner;
   }
   Form1->NMMSGServ1->OnMSG = nullptr;

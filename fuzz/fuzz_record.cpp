@@ -8,30 +8,30 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "app/Unit1.h"
 #include "game/GameRecord.h"
 #include "game/GameView.h"
 #include "game/Rules.h"
 #include "game/Search.h"
-#include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/SavedGame.h"
 
 namespace {
 struct Quiet : GameView {
   void RepaintCell(int, int) override {}
   void RefreshPanels() override {}
   void Beep() override {}
-  void ShowWinner(const std::string&) override {}
+  void ShowWinner(std::uint8_t) override {}
 };
 
 QTemporaryDir* folder = nullptr;
+// The file through which the loads and the saves go, as the program's one.
+TGameFile* gameFile = nullptr;
 
 bool writeFile(const QString& path, const std::uint8_t* data, std::size_t size) {
   QFile f(path);
@@ -45,13 +45,9 @@ QByteArray readFile(const QString& path) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never destroyed: the windows live until the process ends, as in the program.
-  new QApplication(*argc, *argv);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = new QTemporaryDir;
-  Application::SetProgramFolder(folder->path() + QLatin1Char('/'));
-  Form1 = new TForm1;
+  gameFile = new TGameFile;
   return 0;
 }
 
@@ -65,19 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   newpos(fresh);
   auto before = std::make_unique<TGameRecord>(GameRecord);
   try {
-    Form1->ReadGameFile(path);
+    ReadGameRecord(*gameFile, path, GameRecord);
   } catch (const Exception&) {
     if (std::memcmp(before.get(), &GameRecord, sizeof GameRecord) != 0) std::abort();
     return 0;
   }
   if (size < sizeof(TGameRecord) || std::memcmp(&GameRecord, data, sizeof GameRecord) != 0) std::abort();
-  if (!CheckRecord(GameRecord).empty()) std::abort();
+  if (!SoundRecord(GameRecord)) std::abort();
 
   // Saved again over the file it came from, and as a first save of a new file.
   const QString copy = folder->filePath(QStringLiteral("COPY.ORV"));
   QFile::remove(copy);
   for (const QString& to : {path, copy}) {
-    Form1->WriteGameFile(to);
+    WriteGameRecord(*gameFile, to, GameRecord);
     if (readFile(to) != QByteArray(reinterpret_cast<const char*>(&GameRecord), sizeof GameRecord)) std::abort();
   }
 
@@ -97,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (GameRecord.Cells[BestCol][BestRow] != FreeLand) std::abort();
       hod(view, BestCol, BestRow);
     }
-    if (!CheckRecord(GameRecord).empty()) std::abort();
+    if (!SoundRecord(GameRecord)) std::abort();
   }
   return 0;
 }

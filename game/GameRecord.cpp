@@ -105,29 +105,29 @@ void resetGameState() {
   std::memset(FillMarks, 0, sizeof FillMarks);
 }
 
-std::string CheckRecord(const TGameRecord& rec) {
+RecordFault CheckRecord(const TGameRecord& rec) {
   const int cols = rec.ColCount;
   const int rows = rec.RowCount;
-  if (cols < MinFieldSize || cols > MaxFieldSize) return "the number of columns is outside 4..254";
-  if (rows < MinFieldSize || rows > MaxFieldSize) return "the number of rows is outside 4..254";
-  if (rec.BlueName.Length > MaxNameLength) return "the blue player's name is longer than 20 characters";
-  if (rec.RedName.Length > MaxNameLength) return "the red player's name is longer than 20 characters";
+  if (cols < MinFieldSize || cols > MaxFieldSize) return RecordFault::Columns;
+  if (rows < MinFieldSize || rows > MaxFieldSize) return RecordFault::Rows;
+  if (rec.BlueName.Length > MaxNameLength) return RecordFault::BlueName;
+  if (rec.RedName.Length > MaxNameLength) return RecordFault::RedName;
   // The rules toggle the side to move by its lowest bit and compare the game type
   // with 1: any other value would let one side move every turn.
   for (const std::uint8_t flag : {rec.SoundOn, rec.RussianUI, rec.BlueToMove, rec.LargeCells, rec.GameType})
-    if (flag > 1) return "an option or the side to move is neither 0 nor 1";
+    if (flag > 1) return RecordFault::Flags;
   for (int r = 0; r <= rows + 1; ++r)
-    if (rec.Cells[0][r] != NoLand || rec.Cells[cols + 1][r] != NoLand) return "a cell of the ring around the field is not empty";
+    if (rec.Cells[0][r] != NoLand || rec.Cells[cols + 1][r] != NoLand) return RecordFault::Ring;
   for (int c = 1; c <= cols; ++c)
-    if (rec.Cells[c][0] != NoLand || rec.Cells[c][rows + 1] != NoLand) return "a cell of the ring around the field is not empty";
+    if (rec.Cells[c][0] != NoLand || rec.Cells[c][rows + 1] != NoLand) return RecordFault::Ring;
   int count[4] = {0, 0, 0, 0};
   for (int c = 1; c <= cols; ++c)
     for (int r = 1; r <= rows; ++r) {
       const std::uint8_t v = rec.Cells[c][r];
-      if (v < BlueLand || v > FreeLand) return "a land of the field has an unknown code";
+      if (v < BlueLand || v > FreeLand) return RecordFault::LandCode;
       ++count[v];
     }
   if (count[BlueLand] != rec.BlueLands || count[RedLand] != rec.RedLands || count[FreeLand] != rec.FreeLands)
-    return "the land counts do not match the field";
-  return {};
+    return RecordFault::Counts;
+  return RecordFault::None;
 }

@@ -99,9 +99,22 @@ void newpos(const NewGame& g);
 // Brings every module variable of the rules back to its start-up value (tests).
 void resetGameState();
 
+// What the record check finds: nothing (a sound record), or the first fault.
+enum class RecordFault {
+  None,
+  Columns,   // the number of columns is outside 4..254
+  Rows,      // the number of rows is outside 4..254
+  BlueName,  // the blue player's name is longer than 20 characters
+  RedName,   // the red player's name is longer than 20 characters
+  Flags,     // an option or the side to move is neither 0 nor 1
+  Ring,      // a cell of the ring around the field is not empty
+  LandCode,  // a land of the field has an unknown code
+  Counts,    // the land counts do not match the field
+};
+
 // Checks a record against the invariants and limits of a position: sizes 4..254,
 // field codes 1..3, ring codes 0, counts that match the cells, name lengths 0..20,
 // the five flags (sound, language, side to move, cell size, game type) 0 or 1.
-// Returns an empty string for a sound record, else a short English description of
-// the first fault found. Reads nothing outside the 256 x 256 grid.
-std::string CheckRecord(const TGameRecord& rec);
+// Reads nothing outside the 256 x 256 grid.
+RecordFault CheckRecord(const TGameRecord& rec);
+inline bool SoundRecord(const TGameRecord& rec) { return CheckRecord(rec) == RecordFault::None; }

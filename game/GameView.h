@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "game/Columns.h"
 
@@ -40,7 +40,7 @@ class GameView {
   virtual void RefreshPanels() = 0;
   // The system's simple beep.
   virtual void Beep() = 0;
-  // Shows the end-of-game message (text in code page 1251) in a modal box with the
-  // information icon; returns when the user has closed it.
-  virtual void ShowWinner(const std::string& text1251) = 0;
+  // Shows the end-of-game message for the winner, BlueLand or RedLand, in a modal
+  // box with the information icon; returns when the user has closed it.
+  virtual void ShowWinner(std::uint8_t winner) = 0;
 };

@@ -1,6 +1,5 @@
 #include "game/Rules.h"
 
-#include "game/Cp1251.h"
 #include "game/GameView.h"
 
 #include <algorithm>
@@ -205,16 +204,6 @@ void takeMarked(GameView& view) {
   resmarks();
 }
 
-std::string WinnerText(bool redWins) {
-  const std::string name = redWins ? G.RedName.str() : G.BlueName.str();
-  const char* suffix;
-  if (G.RussianUI != 0)
-    suffix = redWins ? " (красный) победил !" : " (синий) победил !";
-  else
-    suffix = redWins ? " (red) is winner !" : " (blue) is winner !";
-  return name + " " + Utf8ToCp1251(suffix);
-}
-
 void hod(GameView& view, int c, int r) {
   if (G.BlueToMove == 1) {
     G.Cells[c][r] = BlueLand;
@@ -243,8 +232,8 @@ void hod(GameView& view, int c, int r) {
   if (G.FreeLands == 0) {
     NetActive = 0;
     if (G.RedLands > G.BlueLands)
-      view.ShowWinner(WinnerText(true));
+      view.ShowWinner(RedLand);
     else if (G.RedLands < G.BlueLands)
-      view.ShowWinner(WinnerText(false));
+      view.ShowWinner(BlueLand);
   }
 }

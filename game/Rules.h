@@ -4,7 +4,6 @@
 // holds an enemy land, the turn passed, and the end of the game.
 
 #include <cstdint>
-#include <string>
 
 #include "game/GameRecord.h"
 
@@ -34,6 +33,3 @@ void check3(int c, int r);
 // to FillCount the lands of every pocket that holds an Opponent land and lowers their
 // marks, as check3 from each such land in turn would.
 void countPockets();
-
-// The end-of-game text for the winner (code page 1251): name, a blank and the suffix.
-std::string WinnerText(bool redWins);

@@ -3,7 +3,7 @@
 #include <QtCore/QFileInfo>
 
 #include "app/Unit1.h"
-#include "game/GameRecord.h"
+#include "lang/Language.h"
 #include "lang/Unit3.h"
 #include "platform/Application.h"
 #include "platform/HelpViewer.h"
@@ -21,7 +21,7 @@ namespace {
 // Makes the file the application's help file and opens it at its contents.
 void openHelp(QWidget* owner, const QString& fileName) {
   HelpViewer::SetHelpFile(HelpFilePath(fileName));
-  HelpViewer::SetRussianTexts(GameRecord.RussianUI != 0);
+  HelpViewer::SetRussianTexts(Language::Russian());
   HelpViewer::HelpCommand(owner, HELP_FINDER, 0);
 }
 }  // namespace

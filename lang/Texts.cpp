@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "game/GameRecord.h"
+#include "lang/Language.h"
+#include "platform/Cp1251Text.h"
 
 namespace {
 
@@ -66,10 +68,18 @@ void UseQtTexts(bool russian) {
 bool QtTextsRussian() { return g_qtRussianInUse; }
 
 QString ErrorTextShown(const QString& text) {
-  if (GameRecord.RussianUI == 0) return text;
+  if (!Language::Russian()) return text;
   if (text.startsWith(RefusalStart) && text.endsWith(QLatin1Char(')'))) {
     const QString reason = text.mid(RefusalStart.size(), text.size() - RefusalStart.size() - 1);
     return QString::fromUtf8(RefusalRussian).arg(lookUp(RecordFaults, reason));
   }
   return lookUp(TransportTexts, text);
+}
+
+QString WinnerText(std::uint8_t winner) {
+  const bool red = winner == RedLand;
+  const QString name = FromCp1251((red ? GameRecord.RedName : GameRecord.BlueName).str());
+  const QString suffix = red ? Language::Pick(" (красный) победил !", " (red) is winner !")
+                             : Language::Pick(" (синий) победил !", " (blue) is winner !");
+  return name + QLatin1Char(' ') + suffix;
 }

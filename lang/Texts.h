@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+
 // The texts of the program's windows that are not captions of its own forms: Qt's
 // own texts (the buttons of message boxes, the file dialogs, the edit menus of text
 // fields), and the program's error texts that go beyond the runtime's, both in the
@@ -20,3 +22,7 @@ bool QtTextsRussian();
 // reason; the transport's texts beyond the usual failures). The runtime's texts, the
 // transport's usual failures and the system's own descriptions stay as they are.
 QString ErrorTextShown(const QString& text);
+
+// The end-of-game message for the winner (BlueLand or RedLand): its name, a blank
+// and the suffix, which begins with a blank of its own.
+QString WinnerText(std::uint8_t winner);

@@ -1,9 +1,19 @@
 #pragma once
 
-// The frame of one message: "%.4d" sender-name length, the name, "%.4d" text
-// length, the text. The reader takes the bytes of a connection as they come.
+// What travels between two copies: one message per TCP connection to port 7773,
+// as a frame of "%.4d" sender-name length, the name, "%.4d" text length, the text
+// (bytes pass unchanged, lengths count bytes), answered by an acknowledgement of
+// "OK" and 14 blanks. The reader takes the bytes of a connection as they come.
 
 #include <QtCore/QByteArray>
+
+constexpr quint16 MessagePort = 7773;
+// The longest text (and sender name) a frame can carry: its length has four digits.
+constexpr int MaxMessageBytes = 9999;
+
+// The acknowledgement; its contents are not examined, only its length.
+constexpr int AckBytes = 16;
+inline const QByteArray Acknowledgement = QByteArray("OK").leftJustified(AckBytes, ' ');
 
 class FrameReader {
  public:

@@ -1,12 +1,7 @@
 // The control hand-over: two copies play one game by passing its control back and
 // forth. The whole game travels once, from the copy that hands over to the copy
 // that takes over; then every move travels as one message and passes the control.
-//
-// Messages (first character = kind):
-//   p<address>   hand-over request          r<address>  its reply
-//   i...         game state: header, RowCount + 2 board rows, blue name, red name
-//   h<CC><RR>    a move, column and row in hexadecimal
-//   z            reminder                   d           disconnect notice
+// The messages themselves are built and read in net/HandOverMessages.
 //
 // The current message handler of the listener says which stage this copy is in;
 // NetActive says whether the awaited message has come (during a wait) or whether
@@ -18,10 +13,12 @@
 #include <QtWidgets/QComboBox>
 
 #include <cstring>
-#include <optional>
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "lang/Language.h"
+#include "net/HandOverMessages.h"
+#include "net/HandlerGuard.h"
 #include "net/Transport.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -37,39 +34,13 @@ namespace {
 // reaches the board.
 TGameRecord Incoming;
 
-// Reads a hexadecimal field of a message; either case of digit is accepted.
-std::optional<unsigned> hexField(const QByteArray& text, int pos, int len) {
-  if (pos + len > text.size()) return std::nullopt;
-  unsigned v = 0;
-  for (int i = pos; i < pos + len; ++i) {
-    const char ch = text[i];
-    unsigned d;
-    if (ch >= '0' && ch <= '9') d = unsigned(ch - '0');
-    else if (ch >= 'a' && ch <= 'f') d = unsigned(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F') d = unsigned(ch - 'A' + 10);
-    else return std::nullopt;
-    v = v * 16 + d;
-  }
-  return v;
-}
-
-QByteArray hex(unsigned v, int digits) { return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0'); }
-
-char flag(std::uint8_t v) { return v == 1 ? '1' : '0'; }
-
-// The text from its second character on, at most 20 bytes.
-QByteArray payload20(const QByteArray& text) { return text.mid(1, MaxNameLength); }
-
-}  // namespace
-
 // ---- attaching handlers ------------------------------------------------------------
 
-namespace {
 using Handler = void (TForm1::*)(QObject*, const QByteArray&, const QByteArray&, const QHostAddress&);
 
 void attach(TForm1* form, Handler h) {
-  form->NMMSGServ1->OnMSG = [form, h](QObject* s, const QByteArray& from, const QByteArray& msg,
-                                      const QHostAddress& source) { (form->*h)(s, from, msg, source); };
+  form->NMMSGServ1->OnMSG = GuardedHandler([form, h](QObject* s, const QByteArray& from, const QByteArray& msg,
+                                                     const QHostAddress& source) { (form->*h)(s, from, msg, source); });
 }
 
 void detach(TForm1* form) { form->NMMSGServ1->OnMSG = nullptr; }
@@ -87,6 +58,26 @@ void setPartner(TForm1* form, const QHostAddress& address) {
 bool namesItsSource(const QByteArray& named, const QHostAddress& source) {
   QHostAddress a;
   return a.setAddress(QString::fromLatin1(named)) && a.protocol() == QAbstractSocket::IPv4Protocol && a == source;
+}
+
+// Whether the partner can be reminded during a wait. It cannot while the game is
+// handed over or taken over: the wait dialog's reminder button is withheld then,
+// and given back (with the board's count panel repainted) when the wait ends.
+enum class ReminderButton { Offered, Withheld };
+
+// Waits in the wait dialog with `handler` attached until the handler has taken the
+// message awaited (NetActive 1) and closed the dialog, or the user presses
+// "Disconnect" (NetActive stays 0); the handler is detached afterwards.
+void waitWith(TForm1* form, Handler handler, ReminderButton reminder) {
+  if (reminder == ReminderButton::Withheld) Form6->Button2->setEnabled(false);
+  NetActive = 0;
+  attach(form, handler);
+  Form6->exec();
+  detach(form);
+  if (reminder == ReminderButton::Withheld) {
+    Form6->Button2->setEnabled(true);
+    form->Panel7->repaint();
+  }
 }
 
 // Ends the wait dialog's modal loop; the outcome is read from NetActive.
@@ -112,17 +103,10 @@ void TForm1::N9Click() {
   // request goes to that address, names this copy's address towards it, and only
   // the computer found there may answer.
   const QHostAddress partner = NMMsg1->LookupHost();
-  NMMsg1->SendText("p" + NMMsg1->LocalAddress());
+  NMMsg1->SendText(handover::Request(NMMsg1->LocalAddress()));
   setPartner(this, partner);
 
-  Form6->Button2->setEnabled(false);
-  NetActive = 0;
-  attach(this, &TForm1::NMMSGServ1MSG1);
-  Form6->exec();
-  detach(this);
-  Form6->Button2->setEnabled(true);
-  Panel7->repaint();
-
+  waitWith(this, &TForm1::NMMSGServ1MSG1, ReminderButton::Withheld);
   if (NetActive == 1 && GameRecord.FreeLands != 0) {
     gethod();
   } else {
@@ -134,30 +118,16 @@ void TForm1::N9Click() {
 
 // The reply to the hand-over request: send the whole game.
 void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
-  if (sMsg.isEmpty() || sMsg[0] != 'r') return;
+  if (!handover::IsKind(sMsg, 'r')) return;
   // The reply names the address the whole game is sent to: take it only from the
   // computer that the request went to.
   if (source != PartnerAddress) return;
   setPartner(this, source);
-  RemoteHost = payload20(sMsg);
+  RemoteHost = handover::Payload(sMsg);
   NMMsg1->Host = QString::fromLatin1(RemoteHost);
 
-  const TGameRecord& G = GameRecord;
   try {
-    QByteArray header = "i";
-    header += flag(G.SoundOn);
-    header += flag(G.BlueToMove);
-    header += flag(G.LargeCells);
-    header += hex(G.ColCount, 2) + hex(G.RowCount, 2) + hex(G.BlueLands, 4) + hex(G.RedLands, 4);
-    NMMsg1->SendText(header);
-    for (int j = 0; j <= G.RowCount + 1; ++j) {
-      QByteArray row(129, ' ');
-      row[0] = 'i';
-      for (int k = 0; k < 128; ++k) row[k + 1] = char(32 + G.Cells[k][j] + 4 * G.Cells[k + 128][j]);
-      NMMsg1->SendText(row);
-    }
-    NMMsg1->SendText("i" + QByteArray::fromStdString(G.BlueName.str()));
-    NMMsg1->SendText("i" + QByteArray::fromStdString(G.RedName.str()));
+    for (const QByteArray& message : handover::GameState(GameRecord)) NMMsg1->SendText(message);
   } catch (const Exception&) {
     // The partner receives nothing more; both users end their waits themselves.
     return;
@@ -170,21 +140,9 @@ void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray& sMsg,
 
 void TForm1::N10Click() {
   if (!CheckFS()) return;
-  NetActive = 0;
-  Form6->Button2->setEnabled(false);
-  attach(this, &TForm1::NMMSGServ1MSG2);
-  Form6->exec();
-  detach(this);
+  waitWith(this, &TForm1::NMMSGServ1MSG2, ReminderButton::Withheld);
   FillCount = 0;
-
-  if (NetActive == 1) {
-    NetActive = 0;
-    attach(this, &TForm1::NMMSGServ1MSG4);
-    Form6->exec();
-    detach(this);
-    Form6->Button2->setEnabled(true);
-    Panel7->repaint();
-  }
+  if (NetActive == 1) waitWith(this, &TForm1::NMMSGServ1MSG4, ReminderButton::Withheld);
 
   if (NetActive == 1 && GameRecord.FreeLands != 0) {
     attach(this, &TForm1::NMMSGServ1MSG5);
@@ -197,13 +155,13 @@ void TForm1::N10Click() {
 
 // The hand-over request: reply with this copy's own address.
 void TForm1::NMMSGServ1MSG2(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
-  if (sMsg.isEmpty() || sMsg[0] != 'p') return;
-  if (!namesItsSource(payload20(sMsg), source)) return;
+  if (!handover::IsKind(sMsg, 'p')) return;
+  if (!namesItsSource(handover::Payload(sMsg), source)) return;
   setPartner(this, source);
-  RemoteHost = payload20(sMsg);
+  RemoteHost = handover::Payload(sMsg);
   NMMsg1->Host = QString::fromLatin1(RemoteHost);
   try {
-    NMMsg1->SendText("r" + NMMsg1->LocalAddress());
+    NMMsg1->SendText(handover::Reply(NMMsg1->LocalAddress()));
   } catch (const Exception&) {
     return;
   }
@@ -213,49 +171,29 @@ void TForm1::NMMSGServ1MSG2(QObject*, const QByteArray&, const QByteArray& sMsg,
 
 // The game state, message by message; FillCount counts the messages taken.
 void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
-  if (sMsg.isEmpty() || sMsg[0] != 'i' || source != PartnerAddress) return;
+  if (!handover::IsKind(sMsg, 'i') || source != PartnerAddress) return;
   TGameRecord& R = Incoming;
   const int c = FillCount;
 
   if (c == 0) {
     // The rows that do not travel keep what this copy had.
     std::memcpy(&R, &GameRecord, sizeof R);
-    const auto cols = hexField(sMsg, 4, 2), rows = hexField(sMsg, 6, 2);
-    const auto blue = hexField(sMsg, 8, 4), red = hexField(sMsg, 12, 4);
-    if (sMsg.size() < 16 || !cols || !rows || !blue || !red) return;
-    if (*cols < MinFieldSize || *cols > MaxFieldSize || *rows < MinFieldSize || *rows > MaxFieldSize) return;
-    if (*blue + *red > *cols * *rows) return;
-    R.SoundOn = sMsg[1] == '1' ? 1 : 0;
-    R.BlueToMove = sMsg[2] == '1' ? 1 : 0;
-    R.LargeCells = sMsg[3] == '1' ? 1 : 0;
-    R.ColCount = std::uint8_t(*cols);
-    R.RowCount = std::uint8_t(*rows);
-    R.BlueLands = std::uint16_t(*blue);
-    R.RedLands = std::uint16_t(*red);
+    if (!handover::ReadStateHeader(sMsg, R)) return;
   } else if (c <= R.RowCount + 2) {
-    if (sMsg.size() != 129) return;
-    for (int k = 1; k < 129; ++k)
-      if (sMsg[k] < 32 || sMsg[k] > 47) return;
     const int j = c - 1;
+    if (!handover::ReadBoardRow(sMsg, j, R)) return;
     Form6->Label2->setText(QString::number(R.RowCount - j + 2));
-    for (int k = 0; k < 128; ++k) {
-      const int v = sMsg[k + 1] - 32;
-      R.Cells[k][j] = std::uint8_t(v & 3);
-      R.Cells[k + 128][j] = std::uint8_t((v & 12) >> 2);
-    }
   } else if (c == R.RowCount + 3) {
-    R.BlueName.assign(payload20(sMsg).toStdString());
+    handover::ReadName(sMsg, R.BlueName);
   } else {
-    R.RedName.assign(payload20(sMsg).toStdString());
-    R.GameType = 0;
-    R.FreeLands = std::uint16_t(R.ColCount * R.RowCount - R.BlueLands - R.RedLands);
-    R.RussianUI = GameRecord.RussianUI;  // each copy keeps its own language
-    if (!CheckRecord(R).empty()) return;  // not a game this program sends: the wait goes on
+    handover::ReadName(sMsg, R.RedName);
+    // Each copy keeps its own language. A game that no copy of this program sends
+    // is not installed: the wait goes on.
+    if (!handover::CompleteGame(R, GameRecord.RussianUI)) return;
 
     std::memcpy(&GameRecord, &R, sizeof GameRecord);
     Form6->Label2->setText(QString());
-    SaveDialog1.FileName.clear();
-    setWindowTitle(Application::Title());
+    SetGameFile(QString());
     setring();
     resmarks();
     repnt();
@@ -270,14 +208,10 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
 
 // ---- the moves ---------------------------------------------------------------------
 
-void TForm1::SendMove(int c, int r) { NMMsg1->SendText("h" + hex(unsigned(c), 2) + hex(unsigned(r), 2)); }
+void TForm1::SendMove(int c, int r) { NMMsg1->SendText(handover::MoveMessage(c, r)); }
 
 void TForm1::gethod() {
-  NetActive = 0;
-  attach(this, &TForm1::NMMSGServ1MSG3);
-  Form6->exec();
-  detach(this);
-
+  waitWith(this, &TForm1::NMMSGServ1MSG3, ReminderButton::Offered);
   if (NetActive == 1) {
     hod(BestCol, BestRow);
     if (GameRecord.FreeLands != 0)
@@ -294,17 +228,18 @@ void TForm1::gethod() {
 // The partner's move, or its disconnect notice, while this copy waits.
 void TForm1::NMMSGServ1MSG3(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
   if (sMsg.isEmpty() || source != PartnerAddress) return;
-  if (sMsg[0] == 'h') {
-    const auto c = hexField(sMsg, 1, 2), r = hexField(sMsg, 3, 2);
-    if (!c || !r || *c < 1 || *c > GameRecord.ColCount || *r < 1 || *r > GameRecord.RowCount) return;
-    if (GameRecord.Cells[*c][*r] != FreeLand) return;  // a move is only ever made on a free land
-    BestCol = std::uint8_t(*c);
-    BestRow = std::uint8_t(*r);
+  if (handover::IsKind(sMsg, 'h')) {
+    const auto move = handover::ReadMove(sMsg);
+    if (!move || move->col < 1 || move->col > GameRecord.ColCount || move->row < 1 || move->row > GameRecord.RowCount)
+      return;
+    if (GameRecord.Cells[move->col][move->row] != FreeLand) return;  // a move is only ever made on a free land
+    BestCol = std::uint8_t(move->col);
+    BestRow = std::uint8_t(move->row);
     NetActive = 1;
     closeWait();
     Panel7->repaint();
     if (QApplication::applicationState() != Qt::ApplicationActive) FlashWindow(true);
-  } else if (sMsg == "d") {
+  } else if (sMsg == handover::Disconnect) {
     mesdisc();
     closeWait();
     Panel7->repaint();
@@ -314,9 +249,9 @@ void TForm1::NMMSGServ1MSG3(QObject*, const QByteArray&, const QByteArray& sMsg,
 // While this copy holds the control: the partner's disconnect notice or reminder.
 void TForm1::NMMSGServ1MSG5(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
   if (source != PartnerAddress) return;
-  if (sMsg == "d") {
+  if (sMsg == handover::Disconnect) {
     mesdisc();
-  } else if (sMsg == "z") {
+  } else if (sMsg == handover::Reminder) {
     for (int i = 0; i < 256; ++i) MessageBeep();
   }
 }
@@ -328,7 +263,7 @@ void TForm1::disconn() {
   // new game, a load and exit stay possible; the error is shown once.
   QString error;
   try {
-    NMMsg1->SendText("d");
+    NMMsg1->SendText(handover::Disconnect);
   } catch (const Exception& e) {
     error = e.Message;
   }
@@ -338,8 +273,7 @@ void TForm1::disconn() {
 }
 
 void TForm1::mesdisc() {
-  MessageBox(GameRecord.RussianUI != 0 ? QStringLiteral("Соединение прервано") : QStringLiteral("Connection falled"),
-             MB_OK | MB_ICONERROR);
+  MessageBox(Language::Pick("Соединение прервано", "Connection falled"), MB_OK | MB_ICONERROR);
   detach(this);
   NetActive = 0;
 }

@@ -5,6 +5,7 @@
 #include <QtGui/QScreen>
 
 #include "app/Unit1.h"
+#include "net/HandOverMessages.h"
 #include "net/Transport.h"
 #include "platform/Application.h"
 #include "platform/Guard.h"
@@ -49,7 +50,7 @@ void TForm6::Button1KeyPress(QObject*, char& Key) {
 }
 
 void TForm6::Button2Click() {
-  if (Form1 && Form1->NMMsg1) Form1->NMMsg1->SendText("z");
+  if (Form1 && Form1->NMMsg1) Form1->NMMsg1->SendText(handover::Reminder);
 }
 
 void TForm6::Button3Click() { Application::Minimize(); }

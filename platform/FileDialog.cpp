@@ -31,7 +31,9 @@ bool TFileDialog::Execute(QWidget* owner) {
     const QString pattern = bar > 0 ? Filter.mid(bar + 1) : QString();
     QFileDialog dlg(owner);
     dlg.setAcceptMode(kind_ == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(kind_ == Save ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+    // Neither dialog asks for a file that exists: the open dialog takes the name of
+    // a missing file too, whose load then fails with "File not found".
+    dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     if (!description.isEmpty()) {

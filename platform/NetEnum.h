@@ -4,7 +4,7 @@
 // containers (network providers, workgroups) that hold them. Three calls open a
 // listing below a resource, hand out its entries into a caller's buffer, and close
 // it. What is listed comes from a replaceable provider; the real one asks the
-// Avahi daemon over D-Bus for the LAN's workstations.
+// Avahi daemon over D-Bus for the LAN's workstations (platform/AvahiNetProvider.h).
 //
 // Buffer layout of WNetEnumResourceA: the entries as TNetResource headers from the
 // start of the buffer, one after another; their strings (NUL-terminated, UTF-8)
@@ -16,10 +16,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/Avahi.h"
-
-class QDBusConnection;
 
 using DWORD = std::uint32_t;
 using HANDLE = void*;
@@ -111,11 +107,3 @@ class NetProvider {
 
 // Replaces the provider behind the three calls; null brings the real one back.
 void SetNetProvider(std::shared_ptr<NetProvider> provider);
-
-// The real provider: the top of the network holds the container "Avahi", which
-// holds the workgroup-like container "local", which holds the LAN's computers as
-// "\\name.local" (the workstations that announce themselves over mDNS/DNS-SD).
-// Without a bus or a daemon, the top of the network cannot be opened. The daemon
-// is given at most timeBoundMs to report the computers; meanwhile the windows keep
-// painting and user input is held back.
-std::shared_ptr<NetProvider> MakeAvahiProvider(const QDBusConnection& bus, int timeBoundMs = avahi::TimeBoundMs);

@@ -7,15 +7,16 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 
-#include <cstring>
-#include <memory>
 #include <unistd.h>
 
 #include "app/Unit1.h"
+#include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
+#include "lang/Language.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/GameFile.h"
+#include "platform/SavedGame.h"
 #include "platform/Guard.h"
 #include "platform/MessageBox.h"
 
@@ -52,41 +53,21 @@ bool isExistingFile(const QString& path) {
 
 QString TForm1::DefaultGamePath() const { return defaultGameFolder() + DefaultGameName; }
 
-void TForm1::ReadGameFile(const QString& path) {
-  // The record is installed only when it is whole and holds a sound position, so a
-  // failed load leaves the game as it was.
-  auto record = std::make_unique<TGameRecord>();
-  GameFile.Assign(path);
-  GameFile.Reset();
-  try {
-    GameFile.Read(record.get(), sizeof(TGameRecord));
-  } catch (...) {
-    GameFile.CloseQuietly();
-    throw;
-  }
-  GameFile.Close();
-  const std::string fault = CheckRecord(*record);
-  if (!fault.empty())
-    throw Exception(QStringLiteral("The file is not a saved game of Orvandel (%1)").arg(QString::fromStdString(fault)));
-  std::memcpy(&GameRecord, record.get(), sizeof(TGameRecord));
+void TForm1::SetGameFile(const QString& path, const QString& folder) {
+  SaveDialog1.FileName = path;
+  if (!folder.isEmpty()) OpenDialog1.InitialDir = SaveDialog1.InitialDir = folder;
+  const QString title = Application::Title();
+  setWindowTitle(path.isEmpty() ? title : QStringLiteral("%1 - %2").arg(title, QFileInfo(path).fileName()));
 }
 
-void TForm1::WriteGameFile(const QString& path) {
-  GameFile.Assign(path);
-  GameFile.Rewrite();
-  try {
-    GameFile.Write(&GameRecord, sizeof(TGameRecord));
-  } catch (...) {
-    GameFile.CloseQuietly();
-    throw;
-  }
-  GameFile.Close();
-}
+void TForm1::ReadGameFile(const QString& path) { ReadGameRecord(GameFile, path, GameRecord); }
+
+void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path, GameRecord); }
 
 bool TForm1::CheckFS() {
   const QString& file = SaveDialog1.FileName;
   if (file.isEmpty()) return true;
-  const QString question = GameRecord.RussianUI != 0 ? QStringLiteral("Сохранить %1 ?") : QStringLiteral("Save %1 ?");
+  const QString question = Language::Pick("Сохранить %1 ?", "Save %1 ?");
   switch (MessageBox(question.arg(QFileInfo(file).fileName()), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: WriteGameFile(file); return true;
     case IDNO: return true;
@@ -101,11 +82,10 @@ void TForm1::N3Click() {
   if (NetActive != 0) disconn();
   const QString path = OpenDialog1.FileName;
   ReadGameFile(path);
+  Thinking->Cancel();  // nothing of the old game's search is played into this one
   setring();
   resmarks();
-  SaveDialog1.FileName = path;
-  OpenDialog1.InitialDir = SaveDialog1.InitialDir = folderOf(path);
-  setWindowTitle(QStringLiteral("%1 - %2").arg(Application::Title(), QFileInfo(path).fileName()));
+  SetGameFile(path, folderOf(path));
   setlng();
   repnt();
 }
@@ -122,10 +102,10 @@ void TForm1::N4Click() {
 void TForm1::N5Click() {
   endDefaultGameFit();
   if (!SaveDialog1.Execute(this)) return;
+  // The name chosen is the game's file name from now on, also when the write fails.
   const QString path = SaveDialog1.FileName;
   WriteGameFile(path);
-  OpenDialog1.InitialDir = SaveDialog1.InitialDir = folderOf(path);
-  setWindowTitle(QStringLiteral("%1 - %2").arg(Application::Title(), QFileInfo(path).fileName()));
+  SetGameFile(path, folderOf(path));
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
@@ -146,11 +126,10 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 }
 
 bool TForm1::CloseWithoutDefaultGame(const QString& error, const QString& path) {
-  const bool ru = GameRecord.RussianUI != 0;
   const QString where = QFileInfo(path).absoluteFilePath();
   const QString text = error + QStringLiteral(".\n\n") +
-                       (ru ? QStringLiteral("Не удалось сохранить игру в %1.\nВсё равно закрыть?")
-                           : QStringLiteral("The game could not be kept in %1.\nClose anyway?"))
+                       Language::Pick("Не удалось сохранить игру в %1.\nВсё равно закрыть?",
+                                      "The game could not be kept in %1.\nClose anyway?")
                            .arg(where);
   return MessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -159,17 +138,15 @@ bool TForm1::LoadStartupGame() {
   // A saved game named on the command line, exactly as typed.
   const QString argument = Application::Arguments().value(1);
   if (isExistingFile(argument) && Guarded([&] { ReadGameFile(argument); })) {
-    OpenDialog1.InitialDir = SaveDialog1.InitialDir = folderOf(argument);
-    SaveDialog1.FileName = argument;
+    SetGameFile(argument, folderOf(argument));
     setring();
-    setWindowTitle(QStringLiteral("%1 - %2").arg(Application::Title(), QFileInfo(argument).fileName()));
     return true;
   }
   // Else the game the last run left; a file that fails to load was shown as an
   // error and counts as not there.
   const QString folder = defaultGameFolder();
   QDir().mkpath(folder);
-  OpenDialog1.InitialDir = SaveDialog1.InitialDir = QDir::cleanPath(folder);
+  SetGameFile(QString(), QDir::cleanPath(folder));
   const QString path = folder + DefaultGameName;
   if (isExistingFile(path) && Guarded([&] { ReadGameFile(path); })) {
     setring();

@@ -12,11 +12,13 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "board/ComputerAnswer.h"
 #include "game/Cp1251.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
 #include "platform/Cp1251Text.h"
 #include "platform/Guard.h"
+#include "setup/Settings.h"
 
 TForm2* Form2 = nullptr;
 
@@ -90,7 +92,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   // A fixed dialog frame with a close box only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(481, 381);
+  setFixedSize(481, 429);
   QFont f = font();
   f.setPixelSize(13);
   setFont(f);
@@ -103,7 +105,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     for (QRadioButton* b : buttons) g->addButton(b);
   };
   group({RadioButton1, RadioButton2});
-  group({RadioButton3});
+  group({RadioButton3, RadioButton10, RadioButton11});
+  levelButton(Settings::ComputerLevel())->setChecked(true);
   group({RadioButton4, RadioButton5});
   group({RadioButton6, RadioButton7});
   group({RadioButton8, RadioButton9});
@@ -142,13 +145,32 @@ void TForm2::FormShow() {
                      static_cast<QWidget*>(RadioButton8), static_cast<QWidget*>(RadioButton9),
                      static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(SpinEdit2)})
     w->setEnabled(newGame);
-  RadioButton3->setEnabled(newGame && G.GameType == 1);
+  for (QRadioButton* level : levelButtons()) level->setEnabled(newGame && G.GameType == 1);
   labelClicks_ = newGame;
 
   Label4->setText(optimalText());
 }
 
-void TForm2::RadioButton2Click() { RadioButton3->setEnabled(RadioButton2->isChecked()); }
+void TForm2::RadioButton2Click() {
+  for (QRadioButton* level : levelButtons()) level->setEnabled(RadioButton2->isChecked());
+}
+
+std::array<QRadioButton*, 3> TForm2::levelButtons() const { return {RadioButton3, RadioButton10, RadioButton11}; }
+
+QRadioButton* TForm2::levelButton(Level level) const {
+  switch (level) {
+    case Level::Medium: return RadioButton10;
+    case Level::Strong: return RadioButton11;
+    case Level::VeryVeryEasy: break;
+  }
+  return RadioButton3;
+}
+
+Level TForm2::chosenLevel() const {
+  if (RadioButton10->isChecked()) return Level::Medium;
+  if (RadioButton11->isChecked()) return Level::Strong;
+  return Level::VeryVeryEasy;
+}
 
 void TForm2::RadioButton6Click() { Label4->setText(optimalText()); }
 
@@ -169,8 +191,9 @@ void TForm2::Button1Click() {
     g.Rows = SpinEdit2->Value();
     g.LandsPerSide = RadioButton9->isChecked() ? 2 : 1;
     newpos(g);
-    Form1->SaveDialog1.FileName.clear();
-    Form1->setWindowTitle(Application::Title());
+    Form1->Thinking->Cancel();  // nothing of the old game's search is played into this one
+    Settings::SetComputerLevel(chosenLevel());
+    Form1->SetGameFile(QString());
   }
   G.BlueName.assign(NameBytes(Edit1->text()));
   G.RedName.assign(NameBytes(Edit2->text()));

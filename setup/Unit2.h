@@ -4,6 +4,10 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QSpinBox>
 
+#include <array>
+
+#include "game/Levels.h"
+
 // A number field with up/down buttons. Whatever is typed stays in the field until
 // it is left; its value is the number in its text brought into the field's range,
 // and text that is not a number counts as the minimum.
@@ -47,6 +51,10 @@ class TForm2 : public QDialog, public Ui_TForm2 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The skill level buttons, in their order, and the one of a level.
+  std::array<QRadioButton*, 3> levelButtons() const;
+  QRadioButton* levelButton(Level level) const;
+  Level chosenLevel() const;
   // "cols x rows)" of the optimal size for the cell size now selected.
   QString optimalText() const;
   // A click on the optimal-size labels copies the size (a new game only).

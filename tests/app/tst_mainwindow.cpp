@@ -1,16 +1,18 @@
 // The main window: its menu, its layout, and the game it shows at a first start.
 
+#include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+
+#include <algorithm>
 
 #include "WindowFixture.h"
 #include "app/Unit1.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
-#include "res/ResAnchor.h"
 
 namespace {
 
@@ -151,28 +153,27 @@ class TestMainWindow : public QObject {
     QTRY_VERIFY(Form1->StringGrid1->hasFocus());
   }
 
-  // The window's icon has a picture drawn for each size of the icon theme, so
-  // that the window manager and the taskbar never scale one down.
+  // The window's icon holds, for every size that the program installs into the
+  // desktop's icon theme, that very picture, so that the window manager and the
+  // taskbar show each size crisp and never scale one down.
   void iconAtEverySize() {
     WindowFixture fx(false);
     const QIcon icon = Form1->windowIcon();
-    const QList<QSize> sizes = icon.availableSizes();
-    QCOMPARE(sizes.size(), int(std::size(IconSizes)));
-    auto colours = [](const QImage& picture) {
-      QSet<QRgb> set;
-      for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) set.insert(picture.pixel(x, y));
-      return set;
-    };
-    const QSet<QRgb> palette = colours(icon.pixmap(QSize(256, 256), 1.0).toImage());
-    for (int size : IconSizes) {
-      QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QStringLiteral("no picture of %1 pixels").arg(size)));
-      const QImage picture = icon.pixmap(QSize(size, size), 1.0).toImage();
-      QCOMPARE(picture.size(), QSize(size, size));
-      // Crisp: drawn in the colours of the picture itself, with no blend that a
-      // larger picture scaled down would bring.
-      QVERIFY2(palette.contains(colours(picture)), qPrintable(QStringLiteral("blended colours at %1 pixels").arg(size)));
+    const QDir theme(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/res/icons/hicolor"));
+    QList<QSize> installed;
+    for (const QString& folder : theme.entryList({QStringLiteral("*x*")}, QDir::Dirs)) {
+      const QImage picture(theme.filePath(folder + QStringLiteral("/apps/orvandel.png")));
+      QVERIFY2(!picture.isNull(), qPrintable(folder));
+      installed << picture.size();
+      const QImage shown = icon.pixmap(picture.size(), 1.0).toImage();
+      QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), picture.convertToFormat(QImage::Format_ARGB32));
     }
+    QVERIFY(!installed.isEmpty());
+    QList<QSize> drawn = icon.availableSizes();
+    auto byWidth = [](const QSize& a, const QSize& b) { return a.width() < b.width(); };
+    std::sort(installed.begin(), installed.end(), byWidth);
+    std::sort(drawn.begin(), drawn.end(), byWidth);
+    QCOMPARE(drawn, installed);
   }
 
   // Until the player acts, the default game follows the board area (the window

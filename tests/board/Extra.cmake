@@ -4,4 +4,4 @@
 add_executable(orv_picturesheet ${CMAKE_CURRENT_LIST_DIR}/tools/PictureSheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tools/Icon.cpp ${CMAKE_CURRENT_LIST_DIR}/tools/Icon.h)
 target_include_directories(orv_picturesheet PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(orv_picturesheet PRIVATE orv_board orv_game orv_platform Qt6::Gui)
+target_link_libraries(orv_picturesheet PRIVATE orv_windows)

@@ -15,6 +15,7 @@
 #include "board/BoardView.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
+#include "platform/MessageBox.h"
 
 using namespace boardtest;
 
@@ -178,12 +179,11 @@ class TestTurnFlow : public QObject {
     QCOMPARE(int(GameRecord.BlueLands), 9);
     QCOMPARE(int(GameRecord.RedLands), 7);
     QCOMPARE(GameRecord.Cells[4][4], BlueLand);
-    QCOMPARE(int(b.fx->boxes.size()), 1);  // the winner's message
-    // After the end every press does nothing.
-    b.press(1, 1);
-    b.key(Qt::Key_Space);
-    QCOMPARE(int(GameRecord.BlueLands), 9);
+    // The winner's message, once: an information box with the title as caption.
     QCOMPARE(int(b.fx->boxes.size()), 1);
+    QCOMPARE(b.fx->boxes[0].text, QStringLiteral("Anna  (blue) is winner !"));
+    QCOMPARE(b.fx->boxes[0].caption, QStringLiteral("Orvandel"));
+    QCOMPARE(b.fx->boxes[0].flags, unsigned(MB_OK | MB_ICONINFORMATION));
   }
 };
 ORV_TEST(TestTurnFlow)

@@ -26,7 +26,7 @@ struct RequestSet : GameView {
   void RepaintCell(int c, int r) override { cells.insert({c - 1, r - 1}); }
   void RefreshPanels() override {}
   void Beep() override { ++beeps; }
-  void ShowWinner(const std::string&) override {}
+  void ShowWinner(std::uint8_t) override {}
 };
 
 // The cells the grid holds marked for repainting.

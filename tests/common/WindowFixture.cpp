@@ -1,21 +1,23 @@
 #include "WindowFixture.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "app/Unit1.h"
+#include "app/Windows.h"
 #include "game/GameRecord.h"
 #include "lang/Texts.h"
-#include "lang/Unit3.h"
-#include "net/Unit5.h"
-#include "net/Unit6.h"
 #include "platform/Application.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "res/ResAnchor.h"
-#include "setup/Unit2.h"
+#include "setup/Settings.h"
 
-WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new QTemporaryDir) {
+WindowFixture::WindowFixture(bool show, const QStringList& arguments, const QString& config)
+    : dir_(new QTemporaryDir), config_(config.isEmpty() ? dir_->path() + QStringLiteral("/config") : config) {
   static bool resources = false;
   if (!resources) {
     InitResources();
@@ -25,6 +27,8 @@ WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new
   OptionsOnly = 0;
   Application::SetProgramFolder(programFolder());
   Application::SetTitle(QStringLiteral("Orvandel"));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_));
+  Settings::Load();
   SetMessageBoxAnswerer([this](const QString& text, const QString& caption, unsigned flags) {
     boxes.push_back({text, caption, flags});
     if (!answers.empty()) {
@@ -42,11 +46,7 @@ WindowFixture::WindowFixture(bool show, const QStringList& arguments) : dir_(new
   });
   // The first show reads the command line: the program's path, then the arguments.
   Application::SetArguments(arguments.isEmpty() ? QStringList() : QStringList{programFolder() + QStringLiteral("orvandel")} + arguments);
-  Form1 = new TForm1;
-  Form2 = new TForm2(Form1);
-  AboutBox = new TAboutBox(Form1);
-  Form5 = new TForm5(Form1);
-  Form6 = new TForm6(Form1);
+  CreateWindows();
   if (show) showMain();
 }
 
@@ -56,13 +56,21 @@ void WindowFixture::showMain() {
   QTest::qWait(10);
 }
 
+void WindowFixture::closeWindowsLeftOpen() {
+  QStringList open;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == Form1 || !w->isVisible() || w->windowType() == Qt::ToolTip) continue;
+    open << QStringLiteral("%1 \"%2\" (%3)").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(),
+                                                   w->objectName());
+    w->close();
+  }
+  if (!open.isEmpty())
+    QTest::qFail(qPrintable(QStringLiteral("windows left open: ") + open.join(QStringLiteral(", "))), __FILE__, __LINE__);
+}
+
 WindowFixture::~WindowFixture() {
-  delete Form1;  // owns the dialogs
-  Form1 = nullptr;
-  Form2 = nullptr;
-  AboutBox = nullptr;
-  Form5 = nullptr;
-  Form6 = nullptr;
+  closeWindowsLeftOpen();
+  DestroyWindows();
   SetMessageBoxAnswerer({});
   TFileDialog::SetAnswerer({});
   Application::SetProgramFolder(QString());

@@ -97,11 +97,11 @@ inline QString invariantFault() {
 }
 
 // Logs every request of the rules in order: "paint c,r", "panels", "beep", "winner".
-// The winners' texts are kept as given, in code page 1251.
+// The winners (BlueLand or RedLand) are kept as given.
 class RecordingView : public GameView {
  public:
   QStringList log;
-  std::vector<std::string> winners;
+  std::vector<std::uint8_t> winners;
   // Repaint requests outside the current field.
   QStringList outside;
 
@@ -111,9 +111,9 @@ class RecordingView : public GameView {
   }
   void RefreshPanels() override { log << QStringLiteral("panels"); }
   void Beep() override { log << QStringLiteral("beep"); }
-  void ShowWinner(const std::string& text1251) override {
+  void ShowWinner(std::uint8_t winner) override {
     log << QStringLiteral("winner");
-    winners.push_back(text1251);
+    winners.push_back(winner);
   }
 
   int count(const QString& entry) const { return int(log.count(entry)); }
@@ -128,13 +128,13 @@ class RecordingView : public GameView {
 class CountingView : public GameView {
  public:
   long paints = 0, panels = 0, beeps = 0, winnerBoxes = 0;
-  std::string lastWinner;
+  std::uint8_t lastWinner = 0;
   void RepaintCell(int, int) override { ++paints; }
   void RefreshPanels() override { ++panels; }
   void Beep() override { ++beeps; }
-  void ShowWinner(const std::string& text1251) override {
+  void ShowWinner(std::uint8_t winner) override {
     ++winnerBoxes;
-    lastWinner = text1251;
+    lastWinner = winner;
   }
 };
 

@@ -1,5 +1,6 @@
 // The board model: a new game's position, the ring and the rest state of the mark
-// grids, the record's byte layout, the names, and the check of a record from outside.
+// grids, the names, and the check of a record from outside. (The record's bytes in a
+// saved file are the platform tests'.)
 
 #include <QtTest/QtTest>
 
@@ -153,54 +154,10 @@ class TestNewGame : public QObject {
   }
 };
 
-class TestRecordLayout : public QObject {
+class TestNames : public QObject {
   Q_OBJECT
  private slots:
   void init() { resetGameState(); }
-
-  // The record is saved byte for byte: every field at its offset, counts little-endian.
-  void bytesAtOffsets() {
-    auto rec = std::make_unique<TGameRecord>();
-    std::memset(rec.get(), 0, sizeof *rec);
-    rec->Cells[0][1] = 1;
-    rec->Cells[3][5] = 2;
-    rec->Cells[255][255] = 3;
-    rec->BlueName.assign("Ann");
-    rec->RedName.assign("Boris");
-    // Distinct values, so that two swapped fields show.
-    rec->SoundOn = 0x11;
-    rec->RussianUI = 0x12;
-    rec->BlueToMove = 0x13;
-    rec->LargeCells = 0x14;
-    rec->GameType = 0x15;
-    rec->ColCount = 200;
-    rec->RowCount = 100;
-    rec->Filler = 0x5A;
-    rec->BlueLands = 0x1234;
-    rec->RedLands = 0x0102;
-    rec->FreeLands = 0xFEDC;
-
-    QByteArray bytes(int(sizeof *rec), '\0');
-    std::memcpy(bytes.data(), rec.get(), sizeof *rec);
-    QCOMPARE(bytes.size(), 65592);
-    auto at = [&](int offset) { return int(std::uint8_t(bytes[offset])); };
-    QCOMPARE(at(1), 1);              // column 0, row 1
-    QCOMPARE(at(3 * 256 + 5), 2);    // column 3, row 5
-    QCOMPARE(at(65535), 3);          // column 255, row 255
-    QCOMPARE(at(65536), 3);
-    QCOMPARE(bytes.mid(65537, 3), QByteArray("Ann"));
-    QCOMPARE(at(65557), 5);
-    QCOMPARE(bytes.mid(65558, 5), QByteArray("Boris"));
-    QCOMPARE(at(65578), 0x11);
-    QCOMPARE(at(65579), 0x12);
-    QCOMPARE(at(65580), 0x13);
-    QCOMPARE(at(65581), 0x14);
-    QCOMPARE(at(65582), 0x15);
-    QCOMPARE(at(65583), 200);
-    QCOMPARE(at(65584), 100);
-    QCOMPARE(at(65585), 0x5A);
-    QCOMPARE(bytes.mid(65586, 6), QByteArray("\x34\x12\x02\x01\xDC\xFE", 6));
-  }
 
   void names_data() {
     QTest::addColumn<QByteArray>("earlier");
@@ -275,7 +232,7 @@ class TestCheckRecord : public QObject {
     std::mt19937 rng(5);
     CountingView quiet;
     playRandom(quiet, rng, moves);
-    QCOMPARE(QString::fromStdString(CheckRecord(GameRecord)), QString());
+    QCOMPARE(CheckRecord(GameRecord), RecordFault::None);
   }
 
   // Codes beyond the ring are a larger earlier game's leftovers, saved with the record.
@@ -284,7 +241,7 @@ class TestCheckRecord : public QObject {
     GameRecord.Cells[9][9] = 2;
     GameRecord.Cells[200][3] = 7;
     GameRecord.Cells[3][255] = 1;
-    QCOMPARE(QString::fromStdString(CheckRecord(GameRecord)), QString());
+    QCOMPARE(CheckRecord(GameRecord), RecordFault::None);
   }
 
   void faults_data() {
@@ -308,31 +265,34 @@ class TestCheckRecord : public QObject {
     TGameRecord& R = *rec;
     const QRegularExpression ring(QStringLiteral("^ring cell \\((\\d+),(\\d+)\\) is (\\d)$"));
     const auto m = ring.match(fault);
-    if (fault == QLatin1String("255 columns")) R.ColCount = 255;
-    else if (fault == QLatin1String("255 rows")) R.RowCount = 255;
-    else if (fault == QLatin1String("3 columns")) R.ColCount = 3;
-    else if (fault == QLatin1String("3 rows")) R.RowCount = 3;
-    else if (fault == QLatin1String("0 columns")) R.ColCount = 0;
-    else if (m.hasMatch()) R.Cells[m.captured(1).toInt()][m.captured(2).toInt()] = std::uint8_t(m.captured(3).toInt());
-    else if (fault == QLatin1String("field cell 0")) { R.Cells[4][3] = 0; }
-    else if (fault == QLatin1String("field cell 4")) { R.Cells[8][6] = 4; }
-    else if (fault == QLatin1String("field cell 255")) { R.Cells[1][1] = 255; }
-    else if (fault == QLatin1String("blue count +1")) ++R.BlueLands;
-    else if (fault == QLatin1String("red count -1")) --R.RedLands;
-    else if (fault == QLatin1String("free count +1")) ++R.FreeLands;
-    else if (fault == QLatin1String("blue +1 and free -1")) { ++R.BlueLands; --R.FreeLands; }
-    else if (fault == QLatin1String("blue name length 21")) R.BlueName.Length = 21;
-    else if (fault == QLatin1String("red name length 21")) R.RedName.Length = 21;
-    else if (fault == QLatin1String("blue name length 255")) R.BlueName.Length = 255;
-    else if (fault == QLatin1String("SoundOn 2")) R.SoundOn = 2;
-    else if (fault == QLatin1String("RussianUI 2")) R.RussianUI = 2;
-    else if (fault == QLatin1String("BlueToMove 2")) R.BlueToMove = 2;
-    else if (fault == QLatin1String("BlueToMove 255")) R.BlueToMove = 255;
-    else if (fault == QLatin1String("LargeCells 2")) R.LargeCells = 2;
-    else if (fault == QLatin1String("GameType 2")) R.GameType = 2;
-    else if (fault == QLatin1String("GameType 255")) R.GameType = 255;
+    RecordFault want = RecordFault::None;
+    if (fault == QLatin1String("255 columns")) { R.ColCount = 255; want = RecordFault::Columns; }
+    else if (fault == QLatin1String("255 rows")) { R.RowCount = 255; want = RecordFault::Rows; }
+    else if (fault == QLatin1String("3 columns")) { R.ColCount = 3; want = RecordFault::Columns; }
+    else if (fault == QLatin1String("3 rows")) { R.RowCount = 3; want = RecordFault::Rows; }
+    else if (fault == QLatin1String("0 columns")) { R.ColCount = 0; want = RecordFault::Columns; }
+    else if (m.hasMatch()) { R.Cells[m.captured(1).toInt()][m.captured(2).toInt()] = std::uint8_t(m.captured(3).toInt()); want = RecordFault::Ring; }
+    else if (fault == QLatin1String("field cell 0")) { R.Cells[4][3] = 0; want = RecordFault::LandCode; }
+    else if (fault == QLatin1String("field cell 4")) { R.Cells[8][6] = 4; want = RecordFault::LandCode; }
+    else if (fault == QLatin1String("field cell 255")) { R.Cells[1][1] = 255; want = RecordFault::LandCode; }
+    else if (fault == QLatin1String("blue count +1")) { ++R.BlueLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("red count -1")) { --R.RedLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("free count +1")) { ++R.FreeLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("blue +1 and free -1")) { ++R.BlueLands; --R.FreeLands; want = RecordFault::Counts; }
+    else if (fault == QLatin1String("blue name length 21")) { R.BlueName.Length = 21; want = RecordFault::BlueName; }
+    else if (fault == QLatin1String("red name length 21")) { R.RedName.Length = 21; want = RecordFault::RedName; }
+    else if (fault == QLatin1String("blue name length 255")) { R.BlueName.Length = 255; want = RecordFault::BlueName; }
+    else if (fault == QLatin1String("SoundOn 2")) { R.SoundOn = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("RussianUI 2")) { R.RussianUI = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("BlueToMove 2")) { R.BlueToMove = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("BlueToMove 255")) { R.BlueToMove = 255; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("LargeCells 2")) { R.LargeCells = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("GameType 2")) { R.GameType = 2; want = RecordFault::Flags; }
+    else if (fault == QLatin1String("GameType 255")) { R.GameType = 255; want = RecordFault::Flags; }
     else QFAIL("unknown case");
-    QVERIFY(!CheckRecord(R).empty());
+    // The check names the fault made (a land of an unknown code, which breaks the
+    // counts as well, by its code).
+    QCOMPARE(CheckRecord(R), want);
   }
 
   // The largest sizes a damaged file can name: the check stops at the size and reads
@@ -353,7 +313,7 @@ class TestCheckRecord : public QObject {
     std::memset(rec.get(), 0, sizeof *rec);
     rec->ColCount = std::uint8_t(cols);
     rec->RowCount = std::uint8_t(rows);
-    QVERIFY(!CheckRecord(*rec).empty());
+    QVERIFY(!SoundRecord(*rec));
   }
 
   // The largest sound field: its ring runs along the last column and row of the grid.
@@ -361,17 +321,17 @@ class TestCheckRecord : public QObject {
     resetGameState();
     ::newpos(NewGame{254, 254, true, 0, 2});
     auto rec = std::make_unique<TGameRecord>(GameRecord);
-    QCOMPARE(QString::fromStdString(CheckRecord(*rec)), QString());
+    QCOMPARE(CheckRecord(*rec), RecordFault::None);
     rec->Cells[255][255] = 3;
-    QVERIFY(!CheckRecord(*rec).empty());
+    QVERIFY(!SoundRecord(*rec));
     rec->Cells[255][255] = 0;
     rec->Cells[100][255] = 1;
-    QVERIFY(!CheckRecord(*rec).empty());
+    QVERIFY(!SoundRecord(*rec));
   }
 };
 
 ORV_TEST(TestNewGame)
-ORV_TEST(TestRecordLayout)
+ORV_TEST(TestNames)
 ORV_TEST(TestCheckRecord)
 
 #include "tst_boardmodel.moc"

@@ -8,7 +8,6 @@
 
 #include "common/TestMain.h"
 #include "Positions.h"
-#include "game/Cp1251.h"
 #include "game/Rules.h"
 
 using namespace testpos;
@@ -358,33 +357,14 @@ class TestEndOfGame : public QObject {
     QTest::addColumn<bool>("blueToMove");
     QTest::addColumn<int>("c");
     QTest::addColumn<int>("r");
-    QTest::addColumn<int>("russian");
-    QTest::addColumn<QByteArray>("blueName");
-    QTest::addColumn<QByteArray>("redName");
-    QTest::addColumn<QByteArray>("text");  // empty: no message
+    QTest::addColumn<int>("winner");  // 0: no message
 
     const QString blue8red7 = QStringLiteral("BBBR\nBBRR\nBBRR\nB.RR");
     const QString blue7red8 = QStringLiteral("BBRR\nBBRR\nBBRR\nB.RR");
-    QTest::newRow("blue 9:7, English") << blue8red7 << true << 2 << 4 << 0 << QByteArray("Ann") << QByteArray("Bob")
-                                       << QByteArray("Ann  (blue) is winner !");
-    QTest::newRow("red 9:7, English") << blue7red8 << false << 2 << 4 << 0 << QByteArray("Ann") << QByteArray("Bob")
-                                      << QByteArray("Bob  (red) is winner !");
-    QTest::newRow("blue wins, empty name") << blue8red7 << true << 2 << 4 << 0 << QByteArray() << QByteArray("Bob")
-                                           << QByteArray("  (blue) is winner !");
-    QTest::newRow("blue wins, Russian")
-        << blue8red7 << true << 2 << 4 << 1 << QByteArray("Ann") << QByteArray("Bob")
-        << QByteArray("Ann  (\xF1\xE8\xED\xE8\xE9) \xEF\xEE\xE1\xE5\xE4\xE8\xEB !");
-    QTest::newRow("red wins, Russian, Cyrillic name")
-        << blue7red8 << false << 2 << 4 << 1 << QByteArray("Ann") << QByteArray("\xC1\xEE\xF0\xE8\xF1")
-        << QByteArray("\xC1\xEE\xF0\xE8\xF1  (\xEA\xF0\xE0\xF1\xED\xFB\xE9) \xEF\xEE\xE1\xE5\xE4\xE8\xEB !");
-    QTest::newRow("8:8, no message") << blue7red8 << true << 2 << 4 << 0 << QByteArray("Ann") << QByteArray("Bob")
-                                     << QByteArray();
-    QTest::newRow("capture takes the last free lands")
-        << "BBBB\nBR.B\nB..B\nBBB." << true << 4 << 4 << 0 << QByteArray("Ann") << QByteArray("Bob")
-        << QByteArray("Ann  (blue) is winner !");
-    QTest::newRow("full-length names")
-        << blue7red8 << false << 2 << 4 << 0 << QByteArray("ABCDEFGHIJKLMNOPQRST") << QByteArray("abcdefghijklmnopqrst")
-        << QByteArray("abcdefghijklmnopqrst  (red) is winner !");
+    QTest::newRow("blue 9:7") << blue8red7 << true << 2 << 4 << int(BlueLand);
+    QTest::newRow("red 9:7") << blue7red8 << false << 2 << 4 << int(RedLand);
+    QTest::newRow("8:8, no message") << blue7red8 << true << 2 << 4 << 0;
+    QTest::newRow("capture takes the last free lands") << "BBBB\nBR.B\nB..B\nBBB." << true << 4 << 4 << int(BlueLand);
   }
 
   void winner() {
@@ -392,15 +372,9 @@ class TestEndOfGame : public QObject {
     QFETCH(bool, blueToMove);
     QFETCH(int, c);
     QFETCH(int, r);
-    QFETCH(int, russian);
-    QFETCH(QByteArray, blueName);
-    QFETCH(QByteArray, redName);
-    QFETCH(QByteArray, text);
+    QFETCH(int, winner);
     setPosition(before, blueToMove);
     GameRecord.SoundOn = 1;
-    GameRecord.RussianUI = std::uint8_t(russian);
-    GameRecord.BlueName.assign(blueName.toStdString());
-    GameRecord.RedName.assign(redName.toStdString());
     NetActive = 1;
     RecordingView view;
     hod(view, c, r);
@@ -409,12 +383,12 @@ class TestEndOfGame : public QObject {
     QCOMPARE(int(NetActive), 0);
     QCOMPARE(int(GameRecord.BlueToMove), blueToMove ? 0 : 1);  // the turn passes as after any move
     QCOMPARE(invariantFault(), QString());
-    if (text.isEmpty()) {
+    if (winner == 0) {
       QVERIFY(view.winners.empty());
       QCOMPARE(view.log.last(), QStringLiteral("beep"));
     } else {
       QCOMPARE(int(view.winners.size()), 1);
-      QCOMPARE(QByteArray::fromStdString(view.winners[0]), text);
+      QCOMPARE(int(view.winners[0]), winner);
       // The message comes last, after the panels and the move's beep.
       QCOMPARE(view.log.mid(view.log.size() - 3), (QStringList{"panels", "beep", "winner"}));
     }
@@ -428,16 +402,6 @@ class TestEndOfGame : public QObject {
     hod(view, 2, 4);
     QCOMPARE(int(NetActive), 1);
     QVERIFY(view.winners.empty());
-  }
-
-  // The winner's text follows the language of the moment it is shown.
-  void winnerTextFollowsLanguage() {
-    setPosition("BBBR\nBBRR\nBBRR\nB.RR");
-    GameRecord.BlueName.assign("Ann");
-    GameRecord.RussianUI = 0;
-    QCOMPARE(WinnerText(false), std::string("Ann  (blue) is winner !"));
-    GameRecord.RussianUI = 1;
-    QCOMPARE(Cp1251ToUtf8(WinnerText(false)), std::string("Ann  (синий) победил !"));
   }
 };
 

@@ -87,7 +87,7 @@ class SetView : public GameView {
  public:
   Grid painted;
   int outside = 0, panels = 0, beeps = 0, beepsAfterPanels = 0;
-  std::vector<std::string> winners;
+  std::vector<std::uint8_t> winners;
   SetView() { clearField(painted); }
   void RepaintCell(int c, int r) override {
     if (c < 1 || r < 1 || c > GameRecord.ColCount || r > GameRecord.RowCount)
@@ -100,7 +100,7 @@ class SetView : public GameView {
     ++beeps;
     if (panels > 0) ++beepsAfterPanels;
   }
-  void ShowWinner(const std::string& text) override { winners.push_back(text); }
+  void ShowWinner(std::uint8_t winner) override { winners.push_back(winner); }
 };
 
 struct Totals {
@@ -189,9 +189,7 @@ bool checkedMove(int c, int r, Totals& totals, QString& fault) {
     if (NetActive != 1 || !view.winners.empty()) return failed(QStringLiteral("game ended early"));
   } else {
     if (NetActive != 0) return failed(QStringLiteral("network flag kept at the end"));
-    const char* want = G.BlueLands > G.RedLands   ? "Ann  (blue) is winner !"
-                       : G.RedLands > G.BlueLands ? "Bob  (red) is winner !"
-                                                  : nullptr;
+    const std::uint8_t want = G.BlueLands > G.RedLands ? BlueLand : G.RedLands > G.BlueLands ? RedLand : 0;
     if (want ? (view.winners.size() != 1 || view.winners[0] != want) : !view.winners.empty())
       return failed(QStringLiteral("wrong end-of-game message"));
   }

@@ -50,7 +50,11 @@ class TestHelpCommands : public QObject {
 
  private slots:
   void init() { fx = std::make_unique<WindowFixture>(); }
-  void cleanup() { fx.reset(); }
+  void cleanup() {
+    // The player closes the viewer that the command opened.
+    if (THelpViewer* v = HelpViewer::Window()) v->close();
+    fx.reset();
+  }
 
   // The folder of the program, where the file lies, and the path that the help
   // command opens ("~" = the test's folder).

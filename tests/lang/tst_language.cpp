@@ -1,6 +1,7 @@
 // The language switch: every caption of both languages, the check marks of the
 // language menu, the whose-move panel and the window caption right after a switch,
-// the help item that F1 reaches, and the remote computer dialog in the new language.
+// the help item that F1 reaches, the remote computer dialog in the new language, and
+// the end-of-game message in the language of the moment it is shown.
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -14,6 +15,7 @@
 #include "board/BoardView.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
+#include "lang/Texts.h"
 #include "lang/Unit3.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -95,6 +97,8 @@ const std::vector<Caption>& captions() {
       {"RadioButton1", [] { return Form2->RadioButton1->text(); }, "Игрок - Игрок", "Player - Player"},
       {"RadioButton2", [] { return Form2->RadioButton2->text(); }, "Игрок - Компьютер", "Player - Computer"},
       {"RadioButton3", [] { return Form2->RadioButton3->text(); }, "Очень - очень легкий", "Very - very easy"},
+      {"RadioButton10", [] { return Form2->RadioButton10->text(); }, "Средний", "Medium"},
+      {"RadioButton11", [] { return Form2->RadioButton11->text(); }, "Сильный", "Strong"},
       {"RadioButton4", [] { return Form2->RadioButton4->text(); }, "Синий", "Blue"},
       {"RadioButton5", [] { return Form2->RadioButton5->text(); }, "Красный", "Red"},
       {"RadioButton6", [] { return Form2->RadioButton6->text(); }, "Крупный (2x)", "Large (2x)"},
@@ -286,7 +290,9 @@ class TestLanguageSwitch : public QObject {
       other->trigger();
     }
     QVERIFY(HelpViewer::Window());
+    QVERIFY(HelpViewer::Window()->isVisible());
     QCOMPARE(HelpViewer::Window()->FileName(), fx->programFolder() + file);
+    HelpViewer::Window()->close();
   }
 
   // The remote computer dialog opened after a switch speaks the new language, also
@@ -321,5 +327,48 @@ class TestLanguageSwitch : public QObject {
   }
 };
 ORV_TEST(TestLanguageSwitch)
+
+// The winner's message: the name, a blank and a suffix that begins with a blank of
+// its own, in the language of the moment; any language flag but 0 reads as Russian.
+class TestWinnerText : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { resetGameState(); }
+
+  void text_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("winner");
+    QTest::addColumn<QByteArray>("blueName");  // code page 1251
+    QTest::addColumn<QByteArray>("redName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blue, English") << 0 << int(BlueLand) << QByteArray("Ann") << QByteArray("Bob")
+                                   << QStringLiteral("Ann  (blue) is winner !");
+    QTest::newRow("red, English") << 0 << int(RedLand) << QByteArray("Ann") << QByteArray("Bob")
+                                  << QStringLiteral("Bob  (red) is winner !");
+    QTest::newRow("empty name") << 0 << int(BlueLand) << QByteArray() << QByteArray("Bob")
+                                << QStringLiteral("  (blue) is winner !");
+    QTest::newRow("blue, Russian") << 1 << int(BlueLand) << QByteArray("Ann") << QByteArray("Bob")
+                                   << QStringLiteral("Ann  (синий) победил !");
+    QTest::newRow("red, Russian, Cyrillic name") << 1 << int(RedLand) << QByteArray("Ann") << QByteArray("\xC1\xEE\xF0\xE8\xF1")
+                                                 << QStringLiteral("Борис  (красный) победил !");
+    QTest::newRow("a flag of 2 reads as Russian") << 2 << int(RedLand) << QByteArray("Ann") << QByteArray("Bob")
+                                                  << QStringLiteral("Bob  (красный) победил !");
+    QTest::newRow("full-length names") << 0 << int(RedLand) << QByteArray("ABCDEFGHIJKLMNOPQRST")
+                                       << QByteArray("abcdefghijklmnopqrst")
+                                       << QStringLiteral("abcdefghijklmnopqrst  (red) is winner !");
+  }
+  void text() {
+    QFETCH(int, language);
+    QFETCH(int, winner);
+    QFETCH(QByteArray, blueName);
+    QFETCH(QByteArray, redName);
+    QFETCH(QString, text);
+    GameRecord.RussianUI = std::uint8_t(language);
+    GameRecord.BlueName.assign(blueName.toStdString());
+    GameRecord.RedName.assign(redName.toStdString());
+    QCOMPARE(WinnerText(std::uint8_t(winner)), text);
+  }
+};
+ORV_TEST(TestWinnerText)
 
 #include "tst_language.moc"

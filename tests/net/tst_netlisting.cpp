@@ -29,6 +29,7 @@
 #include "net/Unit5.h"
 #include "net/Unit6.h"
 #include "platform/AvahiHostName.h"
+#include "platform/AvahiNetProvider.h"
 #include "platform/Exception.h"
 #include "platform/NetEnum.h"
 
@@ -416,6 +417,7 @@ class TestNetListing : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(Form5));
     QCOMPARE(net_->opened.size(), 1);
     QCOMPARE(comboItems(Form5->ComboBox1), QStringList{"ALPHA"});  // the last listing is kept
+    Form5->reject();
   }
 
   // Each entry lists the network again and rebuilds the list; the typed text stays.
@@ -440,6 +442,7 @@ class TestNetListing : public QObject {
     Form5->ComboBox1->setFocus(Qt::MouseFocusReason);
     QCOMPARE(comboItems(Form5->ComboBox1), QStringList{"GAMMA"});
     QCOMPARE(Form5->ComboBox1->currentText(), QString());
+    Form5->reject();
   }
 };
 ORV_TEST(TestNetListing)

@@ -22,6 +22,7 @@
 
 #include "RawPeer.h"
 #include "common/TestMain.h"
+#include "net/HandlerGuard.h"
 #include "net/Transport.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
@@ -624,17 +625,18 @@ class TestTransportOrder : public QObject {
     QVERIFY(peer.get());
   }
 
-  // A send that fails inside a handler ends it quietly; another error shows in
-  // the error box; either way the next message is delivered.
+  // A handler attached as the program attaches its handlers: a send that fails
+  // inside it ends it quietly; another error shows in the error box; either way
+  // the next message is delivered.
   void handlerErrors() {
     Receiver r;
     QVERIFY(r.listening);
     Sender sender(r.port()), nowhere(rawpeer::freePort());
-    r.server.OnMSG = [&](QObject*, const QByteArray&, const QByteArray& text, const QHostAddress&) {
+    r.server.OnMSG = GuardedHandler([&](QObject*, const QByteArray&, const QByteArray& text, const QHostAddress&) {
       r.got.push_back({nullptr, {}, text, {}});
       if (text == "send") nowhere.SendText("lost");
       if (text == "file") throw EInOutError(101, QStringLiteral("Disk write error"));
-    };
+    });
     for (const char* text : {"send", "file", "next"}) QCOMPARE(sendError(sender, text), QString());
     QTRY_COMPARE(r.texts(), (QList<QByteArray>{"send", "file", "next"}));
     QCOMPARE(shownBoxes, QStringList{"Disk write error."});

@@ -44,7 +44,7 @@ class NullView : public GameView {
   void RepaintCell(int, int) override {}
   void RefreshPanels() override {}
   void Beep() override {}
-  void ShowWinner(const std::string&) override {}
+  void ShowWinner(std::uint8_t) override {}
 };
 
 // After the field's cells are written: the ring, the counts, the marks at rest.

@@ -523,7 +523,7 @@ class TestOptions : public QObject {
                                 .arg(name).arg(hint.width()).arg(hint.height()).arg(w->width()).arg(w->height())));
       }
     }
-    QCOMPARE(Form2->size(), QSize(481, 381));
+    QCOMPARE(Form2->size(), QSize(481, 429));  // taller by the two stronger levels
     QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
     QVERIFY(Form2->Button1->isDefault());
   }

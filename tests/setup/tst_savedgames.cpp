@@ -8,6 +8,10 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <csignal>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ModalWatch.h"
 #include "common/TestFiles.h"
 #include "WindowFixture.h"
 #include "app/Unit1.h"
@@ -25,6 +30,7 @@
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
+#include "platform/FileDialog.h"
 #include "platform/Guard.h"
 #include "platform/MessageBox.h"
 #include "setup/Unit2.h"
@@ -148,6 +154,23 @@ class OptionsDialogWatch {
 
 const QString Title = QStringLiteral("Orvandel");
 
+// A game with a file of its own, "current.ORV", changed since it was saved: the
+// file's path, its contents, and the game now played.
+struct ChangedGame {
+  QString file;
+  QByteArray saved;
+  QByteArray playing;
+};
+ChangedGame changedGameWithFile(WindowFixture& f) {
+  saveAs(f, "current");
+  ChangedGame g;
+  g.file = Form1->SaveDialog1.FileName;
+  g.saved = contents(g.file);
+  GameRecord.SoundOn ^= 1;
+  g.playing = game();
+  return g;
+}
+
 }  // namespace
 
 // ---- files: round trip, failed loads and saves -------------------------------------
@@ -232,13 +255,16 @@ void TestGameFiles::failedLoadChangesNothing_data() {
   QTest::newRow("missing file") << "missing" << "File not found.";
   QTest::newRow("one byte short") << "short" << "Read beyond end of file.";
   QTest::newRow("a folder") << "folder" << "Invalid filename.";
-  const QString refused = "The file is not a saved game of Orvandel (";
-  QTest::newRow("255 columns") << "255 columns" << refused;
-  QTest::newRow("a ring cell that is not empty") << "ring" << refused;
-  QTest::newRow("counts that do not match") << "counts" << refused;
-  QTest::newRow("a name of 21 characters") << "name" << refused;
-  QTest::newRow("the side to move 2") << "side 2" << refused;
-  QTest::newRow("the game type 2") << "type 2" << refused;
+  // A record that is no saved game is refused with its reason.
+  auto refused = [](const char* reason) {
+    return QStringLiteral("The file is not a saved game of Orvandel (%1).").arg(QLatin1String(reason));
+  };
+  QTest::newRow("255 columns") << "255 columns" << refused("the number of columns is outside 4..254");
+  QTest::newRow("a ring cell that is not empty") << "ring" << refused("a cell of the ring around the field is not empty");
+  QTest::newRow("counts that do not match") << "counts" << refused("the land counts do not match the field");
+  QTest::newRow("a name of 21 characters") << "name" << refused("the red player's name is longer than 20 characters");
+  QTest::newRow("the side to move 2") << "side 2" << refused("an option or the side to move is neither 0 nor 1");
+  QTest::newRow("the game type 2") << "type 2" << refused("an option or the side to move is neither 0 nor 1");
 }
 
 void TestGameFiles::failedLoadChangesNothing() {
@@ -288,8 +314,7 @@ void TestGameFiles::failedLoadChangesNothing() {
 
   QCOMPARE(f.boxes.size(), std::size_t(2));
   const ShownBox& error = f.boxes.back();
-  QVERIFY2(error.text.startsWith(text), qPrintable(error.text));
-  if (text.endsWith('(')) QVERIFY2(error.text.endsWith(")."), qPrintable(error.text));
+  QCOMPARE(error.text, text);
   QCOMPARE(error.caption, Title);
   QCOMPARE(error.flags, unsigned(MB_OK | MB_ICONERROR));
   QCOMPARE(game(), before);
@@ -430,6 +455,7 @@ class TestSaveQuestion : public QObject {
   void answers_data();
   void answers();
   void noQuestionWithoutFile();
+  void loadInTheRealWindows();
 };
 
 void TestSaveQuestion::asksWithTheBareName_data() {
@@ -463,11 +489,7 @@ void TestSaveQuestion::cancelStops_data() {
 void TestSaveQuestion::cancelStops() {
   QFETCH(QString, command);
   WindowFixture f;
-  saveAs(f, "current");
-  const QString file = Form1->SaveDialog1.FileName;
-  const QByteArray saved = contents(file);
-  GameRecord.SoundOn ^= 1;
-  const QByteArray playing = game();
+  const auto [file, saved, playing] = changedGameWithFile(f);
   f.fileChoices.push_back(file);
 
   OptionsDialogWatch watch;
@@ -496,11 +518,7 @@ void TestSaveQuestion::answers() {
   // Closing: the game's own file only on Yes, the default game either way.
   QFETCH(int, answer);
   WindowFixture f;
-  saveAs(f, "current");
-  const QString file = Form1->SaveDialog1.FileName;
-  const QByteArray saved = contents(file);
-  GameRecord.SoundOn ^= 1;
-  const QByteArray playing = game();
+  const auto [file, saved, playing] = changedGameWithFile(f);
 
   f.answer(answer);
   QVERIFY(Form1->close());
@@ -521,6 +539,65 @@ void TestSaveQuestion::noQuestionWithoutFile() {
   QVERIFY(Form1->close());
   QVERIFY(f.boxes.empty());
   QCOMPARE(contents(f.programFolder() + "DEFAULT.ORV"), playing);
+}
+
+// The Load command as a player meets it, in the real boxes and the real open dialog:
+// the save question with Yes, No and Cancel (Yes the default), the dialog in the
+// folder of the game's file, the name of a file that is not there typed without its
+// extension, and the error box of the load.
+void TestSaveQuestion::loadInTheRealWindows() {
+  WindowFixture f;
+  const auto [file, saved, playing] = changedGameWithFile(f);
+  SetMessageBoxAnswerer({});
+  TFileDialog::SetAnswerer({});
+
+  struct Box {
+    QString caption, text, defaultButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+  };
+  auto look = [](QWidget* w, Box& seen) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box) return static_cast<QMessageBox*>(nullptr);
+    seen = {box->windowTitle(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(),
+            box->icon(), box->standardButtons()};
+    return box;
+  };
+  Box question, error;
+  QString folder;
+  const int answered = AnswerInTurn([] { Form1->N3->trigger(); },
+      {[&](QWidget* w) {
+         if (QMessageBox* box = look(w, question)) box->button(QMessageBox::No)->click();
+       },
+       [&](QWidget* w) {
+         auto* dialog = qobject_cast<QFileDialog*>(w);
+         auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+         if (!name) return;
+         folder = dialog->directory().absolutePath();
+         QTest::keyClicks(name, QStringLiteral("missing"));
+         QTest::keyClick(name, Qt::Key_Return);
+       },
+       [&](QWidget* w) {
+         if (QMessageBox* box = look(w, error)) box->button(QMessageBox::Ok)->click();
+       }});
+
+  QCOMPARE(answered, 3);
+  QCOMPARE(question.caption, Title);
+  QCOMPARE(question.text, QStringLiteral("Save current.ORV ?"));
+  QCOMPARE(question.icon, QMessageBox::Question);
+  QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QCOMPARE(question.defaultButton, QStringLiteral("&Yes"));
+  QCOMPARE(folder, QFileInfo(file).absolutePath());
+  QCOMPARE(error.caption, Title);
+  QCOMPARE(error.text, QStringLiteral("File not found."));
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(Form1->OpenDialog1.FileName, QFileInfo(file).absolutePath() + QStringLiteral("/missing.ORV"));
+  // No: nothing written, and the failed load changed nothing.
+  QCOMPARE(contents(file), saved);
+  QCOMPARE(game(), playing);
+  QCOMPARE(Form1->SaveDialog1.FileName, file);
+  QVERIFY(!QApplication::activeModalWidget());
 }
 
 // ---- the games of the first show -----------------------------------------------------
@@ -586,7 +663,7 @@ void TestStartupLoads::opens() {
     QVERIFY2(f.boxes[i].text.startsWith(errors[i]), qPrintable(f.boxes[i].text));
     QCOMPARE(f.boxes[i].flags, unsigned(MB_OK | MB_ICONERROR));
   }
-  QVERIFY(CheckRecord(GameRecord).empty());
+  QVERIFY(SoundRecord(GameRecord));
   const QString folder = shows == "argument" ? games.path() : QDir::cleanPath(f.programFolder());
   QCOMPARE(Form1->OpenDialog1.InitialDir, folder);
   QCOMPARE(Form1->SaveDialog1.InitialDir, folder);

@@ -1,0 +1,146 @@
+// The answer's time of the stronger computer levels, "Medium" and "Strong", on the
+// positions of a game: on 8 x 8, 16 x 16, 24 x 24 and 32 x 32 the positions of a
+// game of "Strong" against the one-move-ahead player, on 254 x 254 those of a game
+// of random players that build next to their lands; each game kept at ten stages
+// (5 %, 15 %, ... 95 % of its moves). "Very - very easy" on the same positions for
+// comparison.
+//
+// At the end a table gives, per field and level, the median and the largest time
+// over the positions of its game.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "search/Tournament.h"
+
+using namespace searchpos;
+
+namespace {
+
+struct Position {
+  int size;
+  int stage;
+  TGameRecord record;
+};
+
+std::vector<Position>& positions() {
+  static std::vector<Position> all;
+  return all;
+}
+
+void keep(int size, int stage) {
+  Position p;
+  p.size = size;
+  p.stage = stage;
+  std::memcpy(&p.record, &GameRecord, sizeof p.record);
+  positions().push_back(std::move(p));
+}
+
+// The positions of a game before each move, played once to count them and once
+// more to keep its stages.
+template <class Play>
+void keepStages(int size, Play&& play) {
+  int moves = 0;
+  play([&] { ++moves; });
+  int done = 0, stage = 0;
+  play([&] {
+    ++done;
+    if (stage < 10 && done >= (2 * stage + 1) * moves / 20 && GameRecord.FreeLands > 0) keep(size, stage++);
+  });
+}
+
+void smallGame(int size) {
+  keepStages(size, [&](auto&& afterMove) {
+    tournament::Setup s;
+    s.cols = s.rows = size;
+    s.seed = std::uint64_t(size);
+    tournament::play(s, tournament::Player::Strong, tournament::Player::OneMove, [&](bool, double) { afterMove(); });
+  });
+}
+
+void bigGame() {
+  keepStages(254, [&](auto&& afterMove) {
+    Rng rng(254);
+    playGame(rng, 254, 254, 254 * 254, Play::Builder, [] {}, [&] {
+      afterMove();
+      return true;
+    });
+  });
+}
+
+void level(benchmark::State& state, const Position* p, Level lv) {
+  for (auto _ : state) {
+    if (lv == Level::VeryVeryEasy) {
+      state.PauseTiming();
+      std::memcpy(&GameRecord, &p->record, sizeof GameRecord);
+      setring();
+      resmarks();
+      state.ResumeTiming();
+      poisk();
+    } else {
+      benchmark::DoNotOptimize(chooseLand(p->record, lv));
+    }
+  }
+}
+
+const char* levelName(Level lv) {
+  return lv == Level::Strong ? "strong" : lv == Level::Medium ? "medium" : "very-easy";
+}
+
+std::string benchName(const Position& p, Level lv) {
+  return std::string("level/") + levelName(lv) + "/" + std::to_string(p.size) + "/stage" + std::to_string(p.stage);
+}
+
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.iterations > 0) {
+        std::string name = run.benchmark_name();
+        name = name.substr(0, name.find("/min_time"));
+        seconds[name] = run.real_accumulated_time / double(run.iterations);
+      }
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  resetGameState();
+  for (int size : {8, 16, 24, 32}) smallGame(size);
+  bigGame();
+  const Level levels[] = {Level::VeryVeryEasy, Level::Medium, Level::Strong};
+  for (const Position& p : positions())
+    for (const Level lv : levels)
+      benchmark::RegisterBenchmark(benchName(p, lv).c_str(), level, &p, lv)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-10s %-10s %10s %12s %12s\n", "field", "level", "positions", "median ms", "largest ms");
+  for (int size : {8, 16, 24, 32, 254})
+    for (const Level lv : levels) {
+      std::vector<double> ms;
+      for (const Position& p : positions()) {
+        if (p.size != size) continue;
+        const auto it = reporter.seconds.find(benchName(p, lv));
+        if (it != reporter.seconds.end()) ms.push_back(it->second * 1e3);
+      }
+      if (ms.empty()) continue;
+      std::sort(ms.begin(), ms.end());
+      const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+      std::printf("%3d x %-4d %-10s %10zu %12.2f %12.2f\n", size, size, levelName(lv), ms.size(), median, ms.back());
+    }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "game/SearchBoard.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int Planes = GridSize * GridSize;
+using Cell = int;  // column * 256 + row
+
+// Where the floods have been.
+enum : std::uint8_t { Unseen = 0, Open = 1, InPocket = 2 };
+std::uint8_t seen[Planes];
+Cell stack[Planes];
+Cell pocket[Planes];
+
+constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
+// The eight neighbours in a ring, each beside the next.
+constexpr int Ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
+
+int sideIndex(std::uint8_t side) { return side == BlueLand ? 0 : 1; }
+std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
+
+void copyField(TGameRecord& to, const TGameRecord& from) {
+  // The field and its ring, the rows beyond the ring with no land; the counts and
+  // the side to move.
+  const int used = (from.ColCount + 2) * GridSize;
+  std::memcpy(&to.Cells[0][0], &from.Cells[0][0], std::size_t(used));
+  to.ColCount = from.ColCount;
+  to.RowCount = from.RowCount;
+  to.BlueToMove = from.BlueToMove;
+  to.BlueLands = from.BlueLands;
+  to.RedLands = from.RedLands;
+  to.FreeLands = from.FreeLands;
+}
+
+// Whether the lands of `side` among the eight around `i` form two or more arcs.
+bool severalArcs(const std::uint8_t* cells, Cell i, std::uint8_t side) {
+  int starts = 0;
+  bool before = cells[i + Ring[7]] == side;
+  for (const int s : Ring) {
+    const bool here = cells[i + s] == side;
+    starts += here && !before;
+    before = here;
+  }
+  return starts >= 2;
+}
+
+}  // namespace
+
+void FieldRect::add(int c, int r) {
+  if (empty()) {
+    c0 = c1 = c;
+    r0 = r1 = r;
+    return;
+  }
+  c0 = std::min(c0, c);
+  c1 = std::max(c1, c);
+  r0 = std::min(r0, r);
+  r1 = std::max(r1, r);
+}
+
+SearchBoard::SearchBoard(const TGameRecord& position) : rec_(std::make_unique<TGameRecord>()) {
+  std::memset(rec_->Cells, NoLand, sizeof rec_->Cells);
+  copyField(*rec_, position);
+  for (int c = 0; c <= cols() + 1; ++c)
+    for (int r = rows() + 2; r < GridSize; ++r) rec_->Cells[c][r] = NoLand;
+}
+
+SearchBoard::SearchBoard(const SearchBoard& board, const FieldRect& window) : rec_(std::make_unique<TGameRecord>()) {
+  TGameRecord& G = *rec_;
+  G.ColCount = std::uint8_t(window.width());
+  G.RowCount = std::uint8_t(window.height());
+  G.BlueToMove = board.rec_->BlueToMove;
+  int count[4] = {0, 0, 0, 0};
+  for (int c = 1; c <= cols(); ++c) {
+    std::memcpy(&G.Cells[c][1], &board.rec_->Cells[window.c0 + c - 1][window.r0], std::size_t(rows()));
+    for (int r = 1; r <= rows(); ++r) ++count[G.Cells[c][r]];
+  }
+  G.BlueLands = std::uint16_t(count[BlueLand]);
+  G.RedLands = std::uint16_t(count[RedLand]);
+  G.FreeLands = std::uint16_t(count[FreeLand]);
+}
+
+SearchBoard::SearchBoard(const SearchBoard& other) : rec_(std::make_unique<TGameRecord>()) { copyFrom(other); }
+
+void SearchBoard::copyFrom(const SearchBoard& other) {
+  // Columns beyond the ring are never read: neighbours of field cells lie in the ring.
+  copyField(*rec_, *other.rec_);
+  pocketMayStand_[0] = other.pocketMayStand_[0];
+  pocketMayStand_[1] = other.pocketMayStand_[1];
+}
+
+int SearchBoard::play(int c, int r) {
+  TGameRecord& G = *rec_;
+  const std::uint8_t mover = toMove(), enemy = other(mover);
+  const Cell i = c * GridSize + r;
+  changed_ = {};
+  changed_.add(c, r);
+  G.Cells[c][r] = mover;
+  (mover == BlueLand ? G.BlueLands : G.RedLands) += 1;
+  G.FreeLands -= 1;
+  int taken = 0;
+  if (pocketMayStand_[sideIndex(mover)] || severalArcs(&G.Cells[0][0], i, mover)) {
+    taken = capture(mover);
+    pocketMayStand_[sideIndex(mover)] = false;  // every such pocket is taken now
+  }
+  // The other side takes a pocket with its next move if this land lies in its
+  // enclosure; lands taken may leave such pockets anywhere.
+  if (taken > 0)
+    pocketMayStand_[sideIndex(enemy)] = true;
+  else if (!pocketMayStand_[sideIndex(enemy)])
+    pocketMayStand_[sideIndex(enemy)] = enclosedBy(i, enemy);
+  G.BlueToMove ^= 1;
+  return taken;
+}
+
+bool SearchBoard::enclosedBy(int cell, std::uint8_t side) const {
+  const std::uint8_t* cells = &rec_->Cells[0][0];
+  // Most lands see the edge along a row or a column.
+  for (const int s : Side) {
+    Cell j = cell + s;
+    while (cells[j] != side && cells[j] != NoLand) j += s;
+    if (cells[j] == NoLand) return false;
+  }
+  // Else a flood of side steps over the lands that are not `side`'s.
+  const int cols = rec_->ColCount;
+  std::memset(seen, Unseen, std::size_t((cols + 2) * GridSize));
+  int n = 0;
+  seen[cell] = Open;
+  stack[n++] = cell;
+  while (n > 0) {
+    const Cell x = stack[--n];
+    for (const int s : Side) {
+      const Cell j = x + s;
+      if (cells[j] == NoLand) return false;  // the edge
+      if (cells[j] != side && seen[j] == Unseen) seen[j] = Open, stack[n++] = j;
+    }
+  }
+  return true;
+}
+
+void SearchBoard::findPockets() {
+  for (const std::uint8_t side : {BlueLand, RedLand}) pocketMayStand_[sideIndex(side)] = capture(side, false) > 0;
+}
+
+int SearchBoard::capture(std::uint8_t mover, bool take) {
+  TGameRecord& G = *rec_;
+  std::uint8_t* cells = &G.Cells[0][0];
+  const int cols = G.ColCount, rows = G.RowCount;
+  const std::uint8_t enemy = other(mover);
+  std::memset(seen, Unseen, std::size_t((cols + 2) * GridSize));
+  const auto passable = [&](Cell i) { return cells[i] != mover && cells[i] != NoLand; };
+
+  // The open area: every land that is not the mover's and reaches the edge in side
+  // steps over such lands.
+  int n = 0;
+  const auto reach = [&](Cell i) {
+    if (passable(i) && seen[i] == Unseen) seen[i] = Open, stack[n++] = i;
+  };
+  for (int cc = 1; cc <= cols; ++cc) reach(cc * GridSize + 1), reach(cc * GridSize + rows);
+  for (int rr = 2; rr < rows; ++rr) reach(GridSize + rr), reach(cols * GridSize + rr);
+  while (n > 0) {
+    const Cell i = stack[--n];
+    for (const int s : Side) reach(i + s);
+  }
+
+  // Every pocket of the rest, joined corner to corner, that holds an enemy land.
+  int taken = 0;
+  for (int cc = 2; cc < cols; ++cc)
+    for (int rr = 2; rr < rows; ++rr) {
+      const Cell i0 = cc * GridSize + rr;
+      if (cells[i0] != enemy || seen[i0] != Unseen) continue;
+      int size = 0;
+      seen[i0] = InPocket;
+      stack[n++] = i0;
+      while (n > 0) {
+        const Cell i = stack[--n];
+        pocket[size++] = i;
+        for (const int s : Ring) {
+          const Cell j = i + s;
+          if (passable(j) && seen[j] == Unseen) seen[j] = InPocket, stack[n++] = j;
+        }
+      }
+      taken += size;
+      if (!take) continue;
+      for (int k = 0; k < size; ++k) {
+        changed_.add(pocket[k] / GridSize, pocket[k] % GridSize);
+        std::uint8_t& v = cells[pocket[k]];
+        if (v == enemy)
+          (enemy == BlueLand ? G.BlueLands : G.RedLands) -= 1;
+        else
+          G.FreeLands -= 1;
+        v = mover;
+      }
+      (mover == BlueLand ? G.BlueLands : G.RedLands) += std::uint16_t(size);
+    }
+  return taken;
+}

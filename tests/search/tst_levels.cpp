@@ -1,0 +1,363 @@
+// The stronger levels: the board they think on plays as the rules do, the
+// appraisal counts enclosed lands for the side that holds them, the levels take and
+// stop captures, always answer with a free land while one is left, choose the same
+// land for the same position, give up when stopped, and "Strong" beats the
+// one-move-ahead player.
+
+#include <QtTest/QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "SearchPositions.h"
+#include "Tournament.h"
+#include "common/TestMain.h"
+#include "game/Appraisal.h"
+#include "game/Levels.h"
+#include "game/SearchBoard.h"
+
+using namespace searchpos;
+
+namespace {
+
+QString fixture(const char* rows) { return QString::fromLatin1(rows); }
+
+void install(const QString& text, bool blueToMove) { setPosition(text.toStdString(), blueToMove); }
+
+bool isFree(const Land& l) {
+  const TGameRecord& G = GameRecord;
+  return l.col >= 1 && l.col <= G.ColCount && l.row >= 1 && l.row <= G.RowCount && G.Cells[l.col][l.row] == FreeLand;
+}
+
+// How the search board differs from the game in progress; empty when it does not.
+QString differences(const SearchBoard& b) {
+  const TGameRecord& G = GameRecord;
+  if (b.cols() != G.ColCount || b.rows() != G.RowCount) return QStringLiteral("size");
+  for (int c = 1; c <= G.ColCount; ++c)
+    for (int r = 1; r <= G.RowCount; ++r)
+      if (b.at(c, r) != G.Cells[c][r]) return QStringLiteral("land %1,%2").arg(c).arg(r);
+  if (b.lands(BlueLand) != G.BlueLands || b.lands(RedLand) != G.RedLands || b.freeLands() != G.FreeLands)
+    return QStringLiteral("counts");
+  if (b.toMove() != (G.BlueToMove == 1 ? BlueLand : RedLand)) return QStringLiteral("side to move");
+  return {};
+}
+
+// A position of a random game on a field of cols x rows, `taken` of it claimed.
+void randomPosition(Rng& rng, int cols, int rows, double taken, bool scatter) {
+  const int until = int(taken * cols * rows);
+  playGame(rng, cols, rows, cols * rows, scatter ? Play::Scatter : Play::Builder, [] {},
+           [&] { return GameRecord.BlueLands + GameRecord.RedLands < until; });
+}
+
+}  // namespace
+
+class TestLevels : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { resetGameState(); }
+
+  // The search board plays every move as hod does, captures included, whether it
+  // floods the field or knows that nothing can be taken.
+  void boardPlaysAsTheRules_data() {
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("scatter");
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 8; ++seed) {
+      QTest::addRow("builder %d", seed) << 4 + 3 * seed << 5 + 2 * seed << false << seed;
+      QTest::addRow("scatter %d", seed) << 5 + 2 * seed << 4 + 3 * seed << true << seed;
+    }
+    QTest::newRow("builder 70 x 60") << 70 << 60 << false << 9;
+  }
+  void boardPlaysAsTheRules() {
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(bool, scatter);
+    QFETCH(int, seed);
+    Rng rng{std::uint64_t(seed)};
+    NewGame g;
+    g.Cols = cols;
+    g.Rows = rows;
+    g.LandsPerSide = 1 + seed % 2;
+    newpos(g);
+    NullView view;
+    SearchBoard board(GameRecord);
+    int captures = 0;
+    while (GameRecord.FreeLands > 0) {
+      const std::uint8_t side = GameRecord.BlueToMove == 1 ? BlueLand : RedLand;
+      int c = 0, r = 0;
+      if (scatter || !rng.chance(0.8) || !freeNextTo(rng, side, c, r)) randomFree(rng, c, r);
+      const int before = side == BlueLand ? GameRecord.BlueLands : GameRecord.RedLands;
+      hod(view, c, r);
+      const int taken = board.play(c, r);
+      const int after = side == BlueLand ? GameRecord.BlueLands : GameRecord.RedLands;
+      QCOMPARE(taken, after - before - 1);
+      const QString fault = differences(board);
+      QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("after %1,%2: %3").arg(c).arg(r).arg(fault)));
+      QVERIFY(board.lastChange().c0 <= c && c <= board.lastChange().c1);
+      captures += taken > 0;
+    }
+    QVERIFY(captures > 0);
+  }
+
+  // A window of a board is a field of its own: the lands of the rectangle, counted.
+  void windowIsAFieldOfItsOwn() {
+    Rng rng(11);
+    randomPosition(rng, 20, 15, 0.5, true);
+    const SearchBoard board(GameRecord);
+    const FieldRect w{4, 3, 13, 11};
+    const SearchBoard window(board, w);
+    QCOMPARE(window.cols(), 10);
+    QCOMPARE(window.rows(), 9);
+    QCOMPARE(window.toMove(), board.toMove());
+    int count[4] = {0, 0, 0, 0};
+    for (int c = 1; c <= 10; ++c)
+      for (int r = 1; r <= 9; ++r) {
+        QCOMPARE(window.at(c, r), board.at(w.c0 + c - 1, w.r0 + r - 1));
+        ++count[window.at(c, r)];
+      }
+    QCOMPARE(window.lands(BlueLand), count[BlueLand]);
+    QCOMPARE(window.lands(RedLand), count[RedLand]);
+    QCOMPARE(window.freeLands(), count[FreeLand]);
+    for (int c = 0; c <= 11; ++c) QCOMPARE(window.at(c, 0), std::uint8_t(NoLand));
+  }
+
+  // What the appraisal counts for blue, against red.
+  void appraisal_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("mirror");  // the same with the colours changed
+    QTest::addColumn<double>("least");     // blue's margin is at least
+    QTest::addColumn<double>("most");      // and at most
+    // The free land inside the ring is blue's, the red one inside blue's.
+    QTest::newRow("a free land walled in") << fixture(".....\n..B..\n.B.B.\n..B..\n.....")
+                                           << fixture(".....\n..R..\n.R.R.\n..R..\n.....") << 5.0 << 5.0 + 1e-9;
+    QTest::newRow("an enemy land walled in") << fixture(".....\n..B..\n.BRB.\n..B..\n.....")
+                                             << fixture(".....\n..R..\n.RBR.\n..R..\n.....") << 5.0 << 5.0 + 1e-9;
+    // Lands alone, away from walls: counted, and the open ground shared evenly.
+    QTest::newRow("even") << fixture("......\n......\n..BR..\n..RB..\n......\n......")
+                          << fixture("......\n......\n..RB..\n..BR..\n......\n......") << -1e-9 << 1e-9;
+    // A wall joined to the edge holds the ground behind it.
+    QTest::newRow("a wall from the edge") << fixture("..B...\n..B...\n..B...\n..B..R\n......\n......")
+                                          << fixture("..R...\n..R...\n..R...\n..R..B\n......\n......") << 3.0 + 1e-9
+                                          << 20.0;
+  }
+  void appraisal() {
+    QFETCH(QString, position);
+    QFETCH(QString, mirror);
+    QFETCH(double, least);
+    QFETCH(double, most);
+    Appraisal a;
+    install(position, true);
+    a.of(SearchBoard(GameRecord));
+    const double blue = a.blueMargin();
+    QVERIFY2(blue >= least && blue <= most, qPrintable(QString::number(blue)));
+    QCOMPARE(a.margin(RedLand), -blue);
+    install(mirror, false);
+    a.of(SearchBoard(GameRecord));
+    QCOMPARE(a.blueMargin(), -blue);
+  }
+
+  // A window appraised with what lies around it sees the race to the edge of the
+  // whole field: cut from the field as it is, exactly.
+  void windowSeesTheRaceAround() {
+    install(fixture("..............\n"
+                    "..BBBBBB......\n"
+                    "..............\n"
+                    "..............\n"
+                    "..............\n"
+                    "..............\n"
+                    "..........RRR.\n"
+                    ".............."),
+            true);
+    const SearchBoard board(GameRecord);
+    Appraisal whole;
+    whole.of(board);
+    const FieldRect w{3, 3, 9, 6};
+    auto around = std::make_unique<Surroundings>();
+    for (int s = 0; s < 2; ++s)
+      for (int c = 0; c <= w.width() + 1; ++c)
+        for (int r = 0; r <= w.height() + 1; ++r) {
+          const int fc = w.c0 + c - 1, fr = w.r0 + r - 1;
+          around->race[s][c * GridSize + r] = whole.race(std::uint8_t(s + 1), fc, fr);
+        }
+    Appraisal part;
+    part.of(SearchBoard(board, w), false, around.get());
+    for (const std::uint8_t side : {BlueLand, RedLand})
+      for (int c = 1; c <= w.width(); ++c)
+        for (int r = 1; r <= w.height(); ++r)
+          QCOMPARE(part.race(side, c, r), whole.race(side, w.c0 + c - 1, w.r0 + r - 1));
+  }
+
+  // Both levels take a capture, the larger one, and stop the other side's when that
+  // is worth more.
+  void tactics_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("blueToMove");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    const char* larger =
+        "............\n"
+        "..B.........\n"
+        ".BRB........\n"
+        "............\n"
+        "............\n"
+        "......BBB...\n"
+        ".....BRRR...\n"
+        "......BBB...\n"
+        "............\n";
+    const char* captureOverStop =
+        "............\n"
+        "..R.........\n"
+        ".RBR........\n"
+        "............\n"
+        "............\n"
+        "......BBB...\n"
+        ".....BRRR...\n"
+        "......BBB...\n"
+        "............\n";
+    const char* stopOverCapture =
+        "............\n"
+        "..B.........\n"
+        ".BRB........\n"
+        "............\n"
+        "............\n"
+        "......RRR...\n"
+        ".....RBBB...\n"
+        "......RRR...\n"
+        "............\n";
+    const char* blueAlone =
+        "...........\n"
+        "...........\n"
+        "...........\n"
+        "...........\n"
+        ".....B.....\n"
+        "....BR.....\n"
+        ".....B.....\n"
+        "...........\n"
+        "...........\n";
+    const char* redAlone =
+        "...........\n"
+        "...........\n"
+        "...........\n"
+        "...........\n"
+        ".....R.....\n"
+        "....RB.....\n"
+        ".....R.....\n"
+        "...........\n"
+        "...........\n";
+    for (const char* level : {"medium", "strong"}) {
+      QTest::addRow("%s: the capture in the open", level) << fixture(blueAlone) << true << 7 << 6;
+      QTest::addRow("%s: red captures", level) << fixture(redAlone) << false << 7 << 6;
+      QTest::addRow("%s: the other side's capture stopped", level) << fixture(redAlone) << true << 7 << 6;
+      QTest::addRow("%s: the larger of two captures", level) << fixture(larger) << true << 10 << 7;
+      QTest::addRow("%s: a capture worth more than a stop", level) << fixture(captureOverStop) << true << 10 << 7;
+      QTest::addRow("%s: a stop worth more than a capture", level) << fixture(stopOverCapture) << true << 10 << 7;
+    }
+  }
+  void tactics() {
+    QFETCH(QString, position);
+    QFETCH(bool, blueToMove);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    const Level level = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("strong")) ? Level::Strong
+                                                                                                        : Level::Medium;
+    install(position, blueToMove);
+    QCOMPARE(chooseLand(GameRecord, level), (Land{col, row}));
+  }
+
+  // On fields of every size and shape, early and late, whatever lies where, both
+  // levels answer with a free land of the field; the game in progress is left as
+  // it was.
+  void alwaysAFreeLand_data() {
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("taken");
+    QTest::addColumn<bool>("scatter");
+    int seed = 0;
+    for (const auto& [cols, rows] : {std::pair{4, 4}, {4, 9}, {9, 4}, {7, 7}, {13, 21}, {32, 32}, {49, 30}, {90, 90}})
+      for (const double taken : {0.02, 0.4, 0.8, 0.97})
+        for (const bool scatter : {false, true})
+          QTest::addRow("%dx%d %.0f%% %s #%d", cols, rows, taken * 100, scatter ? "scatter" : "builder", ++seed)
+              << cols << rows << taken << scatter;
+  }
+  void alwaysAFreeLand() {
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(double, taken);
+    QFETCH(bool, scatter);
+    Rng rng(std::uint64_t(cols * 1000 + rows * 10 + int(taken * 7) + scatter));
+    randomPosition(rng, cols, rows, taken, scatter);
+    if (GameRecord.FreeLands == 0) QSKIP("the game ended before");
+    const auto before = std::make_unique<TGameRecord>(GameRecord);
+    for (const Level level : {Level::Medium, Level::Strong}) {
+      const Land l = chooseLand(GameRecord, level);
+      QVERIFY2(isFree(l), qPrintable(QStringLiteral("%1,%2").arg(l.col).arg(l.row)));
+    }
+    QVERIFY(std::memcmp(before.get(), &GameRecord, sizeof GameRecord) == 0);
+  }
+
+  // Positions where few or odd lands are left.
+  void answersInTightPlaces_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("blueToMove");
+    QTest::newRow("one free land") << fixture("BBRR\nBRRB\nRB.B\nBBRR") << true;
+    QTest::newRow("only inside the mover's wall") << fixture("BBBBB\nBB.BB\nBBBBB\nRRRRR") << false;
+    QTest::newRow("only inside the other side's wall") << fixture("RRRRR\nRR.RR\nRRRRR\nBBBBB") << false;
+    QTest::newRow("the mover has no land") << fixture("....\n.RR.\n.RR.\n....") << true;
+    QTest::newRow("all free") << fixture("......\n......\n......\n......") << false;
+    QTest::newRow("a corridor of one land") << fixture("BBBBBB\n.....B\nBBBB.B\nB....B\nBBBBBB") << false;
+  }
+  void answersInTightPlaces() {
+    QFETCH(QString, position);
+    QFETCH(bool, blueToMove);
+    install(position, blueToMove);
+    for (const Level level : {Level::Medium, Level::Strong}) QVERIFY(isFree(chooseLand(GameRecord, level)));
+  }
+
+  // The choice depends on the position and the level only.
+  void sameLandForTheSamePosition() {
+    Rng rng(5);
+    randomPosition(rng, 24, 18, 0.45, false);
+    const auto position = std::make_unique<TGameRecord>(GameRecord);
+    for (const Level level : {Level::Medium, Level::Strong}) {
+      const Land first = chooseLand(*position, level);
+      // Other searches in between, on other positions.
+      Rng other(6);
+      randomPosition(other, 30, 30, 0.6, true);
+      chooseLand(GameRecord, Level::Strong);
+      chooseLand(GameRecord, Level::Medium);
+      QCOMPARE(chooseLand(*position, level), first);
+    }
+  }
+
+  // A search told to stop gives up and names no land.
+  void stopGivesUp() {
+    Rng rng(3);
+    randomPosition(rng, 100, 100, 0.3, false);
+    const std::atomic<bool> stop{true};
+    for (const Level level : {Level::Medium, Level::Strong}) QCOMPARE(chooseLand(GameRecord, level, &stop), Land{});
+  }
+
+  // A handful of games: "Strong" beats the one-move-ahead player, with either
+  // colour and either side moving first. The full tournament is bench/tournament.
+  void strongBeatsTheOneMovePlayer() {
+    tournament::Score score;
+    for (const int size : {8, 12})
+      for (const bool blueFirst : {true, false}) {
+        tournament::Setup s;
+        s.cols = s.rows = size;
+        s.blueFirst = blueFirst;
+        s.seed = std::uint64_t(size);
+        tournament::match(s, tournament::Player::Strong, tournament::Player::OneMove, score);
+      }
+    QCOMPARE(score.games(), 8);
+    QVERIFY2(score.wins >= 6 && score.losses <= 1,
+             qPrintable(QStringLiteral("%1 won, %2 drawn, %3 lost").arg(score.wins).arg(score.draws).arg(score.losses)));
+  }
+};
+
+ORV_TEST(TestLevels)
+#include "tst_levels.moc"
