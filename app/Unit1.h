@@ -62,6 +62,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   ComputerAnswer* Thinking = nullptr;
 
   // What the rules tell the screen.
+  void RepaintColumn(int c, const columns::Column& rows) override;
+  void CaptureColumn(int c, const columns::Column& lands, const columns::Column (&around)[4], bool beep) override;
   void RepaintCell(int c, int r) override;
   void RefreshPanels() override;
   void Beep() override;

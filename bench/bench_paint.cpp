@@ -95,6 +95,13 @@ struct Board : GameView {
     QCoreApplication::processEvents();
   }
   void RepaintCell(int c, int r) override { grid.InvalidateCell(c - 1, r - 1); }
+  void RepaintColumn(int c, const columns::Column& rows) override { grid.InvalidateColumn(c - 1, columns::shiftedUp(rows).w); }
+  void CaptureColumn(int c, const columns::Column& lands, const columns::Column (&around)[4], bool) override {
+    using namespace columns;
+    grid.InvalidateColumn(c - 2, shiftedUp(around[0]).w);
+    grid.InvalidateColumn(c - 1, shiftedUp(lands | shiftedUp(around[1]) | shiftedDown(around[3])).w);
+    grid.InvalidateColumn(c, shiftedUp(around[2]).w);
+  }
   void RefreshPanels() override {}
   void Beep() override {}
   void ShowWinner(std::uint8_t) override {}

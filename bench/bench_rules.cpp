@@ -26,15 +26,28 @@
 
 namespace {
 
-// Marks the lands to redraw, as the board does, and counts the rest.
+// Marks the lands to redraw in a set of bits, as the board does, and counts the rest.
 class QuietView : public GameView {
  public:
-  std::uint8_t dirty[GridSize][GridSize] = {};
+  std::uint64_t dirty[GridSize][4] = {};
   long calls = 0;
-  void RepaintCell(int c, int r) override { dirty[c][r] = 1; }
+  void RepaintCell(int c, int r) override { dirty[c][r >> 6] |= std::uint64_t(1) << (r & 63); }
+  void RepaintColumn(int c, const columns::Column& rows) override { mark(c, rows); }
+  void CaptureColumn(int c, const columns::Column& lands, const columns::Column (&around)[4], bool beep) override {
+    using namespace columns;
+    mark(c - 1, around[0]);
+    mark(c, lands | shiftedUp(around[1]) | shiftedDown(around[3]));
+    mark(c + 1, around[2]);
+    if (beep) calls += popcount(lands);
+  }
   void RefreshPanels() override { ++calls; }
   void Beep() override { ++calls; }
   void ShowWinner(std::uint8_t) override { ++calls; }
+
+ private:
+  void mark(int c, const columns::Column& rows) {
+    for (int k = 0; k < 4; ++k) dirty[c][k] |= rows.w[k];
+  }
 };
 
 std::vector<std::pair<int, int>> freeLands() {
@@ -144,7 +157,7 @@ BENCHMARK(BM_NewGameLargestField)->Unit(benchmark::kMicrosecond);
 
 // One move with plain floods, land by land: the open area by side steps from every
 // land of the outermost rows and columns, each pocket by side and corner steps from
-// its first enemy land, then the same recolouring and reset as the rules'.
+// its first enemy land; then the same requests, recolouring and reset as the rules'.
 void plainHod(GameView& view, int c, int r) {
   auto& G = GameRecord;
   Mover = G.BlueToMove == 1 ? BlueLand : RedLand;
@@ -156,24 +169,8 @@ void plainHod(GameView& view, int c, int r) {
   const int cols = G.ColCount, rows = G.RowCount;
   for (int pc = 2; pc <= cols - 1; ++pc)
     for (int pr = 2; pr <= rows - 1; ++pr)
-      if (EdgeMarks[pc][pr] != 0 && FillMarks[pc][pr] != 0 && G.Cells[pc][pr] == Opponent) check2(view, pc, pr);
-  for (int pc = 2; pc <= cols - 1; ++pc)
-    for (int pr = 2; pr <= rows - 1; ++pr) {
-      if (FillMarks[pc][pr] != 0) continue;
-      --(G.Cells[pc][pr] == Opponent ? (Opponent == BlueLand ? G.BlueLands : G.RedLands) : G.FreeLands);
-      ++(Mover == BlueLand ? G.BlueLands : G.RedLands);
-      G.Cells[pc][pr] = Mover;
-      if (G.SoundOn == 1) view.Beep();
-      view.RepaintCell(pc, pr);
-      const auto around = [&](int nc, int nr) {
-        if (G.Cells[nc][nr] == Mover || FillMarks[nc][nr] != 0) view.RepaintCell(nc, nr);
-      };
-      around(pc - 1, pr);
-      around(pc, pr - 1);
-      around(pc + 1, pr);
-      around(pc, pr + 1);
-    }
-  literal::resmarks();
+      if (EdgeMarks[pc][pr] != 0 && FillMarks[pc][pr] != 0 && G.Cells[pc][pr] == Opponent) literal::check3(pc, pr);
+  takeMarked(view);
   G.BlueToMove ^= 1;
   view.RefreshPanels();
   if (G.SoundOn == 1) view.Beep();

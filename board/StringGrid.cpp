@@ -161,10 +161,26 @@ void TStringGrid::InvalidateCell(int col, int row) {
     return;
   }
   marked_[col][row >> 6] |= std::uint64_t(1) << (row & 63);
-  if (!flushPosted_) {
-    flushPosted_ = true;
-    QCoreApplication::postEvent(this, new QEvent(FlushMarks));
+  postFlush();
+}
+
+void TStringGrid::InvalidateColumn(int col, const std::uint64_t (&rows)[4]) {
+  if (col < 0 || col >= std::min(cols_, 256)) return;
+  const int last = std::min(rows_, 256) - 1;  // rows beyond the grid are not marked
+  bool any = false;
+  for (int k = 0; k < 4; ++k) {
+    const int lo = 64 * k;
+    const std::uint64_t inside = last >= lo + 63 ? ~std::uint64_t(0) : last < lo ? 0 : ~std::uint64_t(0) >> (63 - (last - lo));
+    marked_[col][k] |= rows[k] & inside;
+    any = any || (rows[k] & inside) != 0;
   }
+  if (any) postFlush();
+}
+
+void TStringGrid::postFlush() {
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  QCoreApplication::postEvent(this, new QEvent(FlushMarks));
 }
 
 void TStringGrid::InvalidateAll() { viewport()->update(); }

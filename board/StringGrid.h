@@ -34,6 +34,9 @@ class TStringGrid : public QAbstractScrollArea {
 
   // Marks one cell for repainting; it is painted when the event loop next runs.
   void InvalidateCell(int col, int row);
+  // Marks the cells of one column whose rows are set in `rows` (bit r % 64 of word
+  // r / 64 for row r) for repainting.
+  void InvalidateColumn(int col, const std::uint64_t (&rows)[4]);
   // Marks the whole grid for repainting.
   void InvalidateAll();
 
@@ -51,6 +54,8 @@ class TStringGrid : public QAbstractScrollArea {
   std::function<void(Qt::MouseButton)> OnMouseDown;
   std::function<void(char key)> OnKeyPress;
 
+  // Whether a cell is marked for repainting and not yet handed to Qt (tests).
+  bool Marked(int col, int row) const { return col >= 0 && col < 256 && row >= 0 && row < 256 && (marked_[col][row >> 6] >> (row & 63) & 1); }
   // How many cells have been drawn since start (benchmarks and tests).
   long long CellsDrawn() const { return drawn_; }
 
@@ -66,6 +71,7 @@ class TStringGrid : public QAbstractScrollArea {
 
  private:
   void flushMarks();
+  void postFlush();
   void paintArea(QPainter& p, const QRect& dirty, qreal dpr);
   void copyCells(QPainter& p, int c1, int c2, int r1, int r2, qreal dpr);
   void drawFocusFrame(QPainter& p, const QRect& r);

@@ -14,6 +14,10 @@ void hod(GameView& view, int c, int r);
 
 // Carries out the captures for Mover against Opponent (both set).
 void zalivka(GameView& view);
+// What zalivka does once the pockets step has lowered the marks of the pockets it
+// takes (with edgefill and check3 from each seed, say): the repaints of their lands,
+// the recolouring with its beeps and repaints, and the marks brought to rest.
+void takeMarked(GameView& view);
 
 // The open-area step of zalivka for Mover: EdgeMarks 0 on every cell that is not
 // Mover's and reaches the field's edge in steps left, right, up or down over such

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/ColumnFlood.h"
+#include "game/Columns.h"
 #include "game/GameRecord.h"
 
 namespace {
 
+using namespace columns;
 using Cell = std::uint16_t;  // column * 256 + row
 constexpr int Planes = GridSize * GridSize;
 
@@ -123,24 +126,16 @@ bool isChild(Cell n, int s, std::uint8_t doneState) {
 struct Census {
   bool tried = false, enemy = false;
 };
-// Eight cells of a column at once: a byte per cell, 0 or 1.
-inline std::uint64_t load8(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-constexpr std::uint64_t EachByte = 0x0101010101010101ULL;
-// 1 in each byte of v that equals b, else 0.
-inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b) {
-  const std::uint64_t x = v ^ (b * EachByte);  // 0 where equal
-  return ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) >> 7 & EachByte;
-}
+// The same a column at a time, bit r for row r: the lands that are not the mover's,
+// those of the opponent, and the lands tried.
+Plane landPlane, enemyPlane, triedPlane;
 
 Census classify(std::uint8_t mover) {
   Census census;
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
   const auto& cells = field->Cells;
   std::memset(flags, 0, std::size_t(cols + 2) * GridSize);
+  for (int c = 0; c < GridSize; ++c) landPlane[c] = enemyPlane[c] = triedPlane[c] = NoRows;
   std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
   std::uint64_t tried = 0, enemy = 0;
   for (int c = 1; c <= cols; ++c) {
@@ -152,14 +147,23 @@ Census classify(std::uint8_t mover) {
       for (int dc = -1; dc <= 1; ++dc)
         for (int dr = -1; dr <= 1; ++dr) around += bytesEqual(load8(&cells[c + dc][r + dr]), mover);
       const std::uint64_t code = load8(&cells[c][r]);
-      const std::uint64_t land = ~bytesEqual(code, mover) & EachByte;
+      const std::uint64_t land = ~bytesEqual(code, mover) & Ones;
       const std::uint64_t enemies = bytesEqual(code, opponent);
-      const std::uint64_t twoOrMore = ((around + 0x7E7E7E7E7E7E7E7EULL) >> 7) & EachByte;  // sums are at most 9
+      const std::uint64_t twoOrMore = ((around + 0x7E7E7E7E7E7E7E7EULL) >> 7) & Ones;  // sums are at most 9
       const std::uint64_t tries = bytesEqual(code, FreeLand) & twoOrMore;
       const std::uint64_t f = land * Land | enemies * Enemy | tries * Tried;
       std::memcpy(&flags[col + r], &f, sizeof f);
       tried |= tries;
       enemy |= enemies;
+      const int word = r >> 6, shift = r & 63;  // the eight rows may reach into the next word
+      const auto put = [&](Column& plane, std::uint64_t bytes) {
+        const std::uint64_t bits = gather(bytes << 7);
+        plane.w[word] |= bits << shift;
+        if (shift > 56 && word < 3) plane.w[word + 1] |= bits >> (64 - shift);
+      };
+      put(landPlane[c], land);
+      put(enemyPlane[c], enemies);
+      put(triedPlane[c], tries);
     }
     for (; r <= rows; ++r) {
       const std::uint8_t code = cells[c][r];
@@ -171,6 +175,9 @@ Census classify(std::uint8_t mover) {
       flags[col + r] = f;
       tried |= f & Tried;
       enemy |= f & Enemy;
+      if (f & Land) set(landPlane[c], r);
+      if (f & Enemy) set(enemyPlane[c], r);
+      if (f & Tried) set(triedPlane[c], r);
     }
   }
   census.tried = tried != 0;
@@ -500,6 +507,414 @@ void walkOpen(Cell s) {
   }
 }
 
+// ---- Most lands at once ----
+//
+// Before any walk: the open area and the pockets holding an enemy are flooded a
+// column at a time, and the lands that cut nothing are found from their
+// neighbourhoods, all lands together. Taking a land cuts something off only where it
+// closes a loop: in the open area, a loop of cells that are neither open nor beyond
+// the edge, through two groups of them around the land (groups that touch at most
+// at a corner) that belong to one connected set; in a pocket, a loop of cells
+// outside the pocket, through two groups of them around the land (touching by a
+// side) that belong to one connected set outside it. A group that is a single cell
+// whose other neighbours all lie on the far side is a set of its own: it closes no
+// loop. So a land with at most one group around it that is not such a single cell
+// cuts nothing, and keeps the count with nothing taken (in a pocket holding an
+// enemy, that count less the land itself).
+//
+// The few lands left are tried one by one, with floods from the cells beside them
+// that stop as soon as each part is known to be enclosed or open. When those floods
+// would cost more than a walk, the walks above take over.
+
+FloodSpace space;
+Plane openPlane, pocketPlane, enemyPocketPlane;
+Plane candidates;  // the lands that need a look of their own
+
+// A plane shifted so that bit r of column c tells about the neighbour of (c, r) in
+// each direction.
+struct Ring {
+  Column n, ne, e, se, s, sw, w, nw;
+};
+inline Ring ringOf(const Plane& p, int c) {
+  return {shiftedDown(p[c]), shiftedDown(p[c + 1]), p[c + 1], shiftedUp(p[c + 1]),
+          shiftedUp(p[c]),   shiftedUp(p[c - 1]),   p[c - 1], shiftedDown(p[c - 1])};
+}
+
+const Column AllRows = rowSpan(0, 255);
+
+// Counters of up to 15, one per row, held as four bit slices of a column.
+struct Counter {
+  Column bit[4] = {NoRows, NoRows, NoRows, NoRows};
+  void add(Column x) {
+    for (auto& b : bit) {
+      const Column carry = b & x;
+      b = b ^ x;
+      x = carry;
+    }
+  }
+};
+// The rows where a <= b + 1: where b + 1 - a, that is b + ~a + 2 in five bits, has
+// its sign bit clear.
+inline Column atMostOneMore(const Counter& a, const Counter& b) {
+  Column x[5], y[5], sum[5], carry = NoRows;
+  for (int k = 0; k < 4; ++k) x[k] = b.bit[k], y[k] = without(AllRows, a.bit[k]);
+  x[4] = NoRows;
+  y[4] = AllRows;
+  for (int k = 0; k < 5; ++k) {
+    sum[k] = x[k] ^ y[k] ^ carry;
+    carry = (x[k] & y[k]) | (carry & (x[k] ^ y[k]));
+  }
+  carry = AllRows;  // adding 2: bit 1, carried in from bit 0 which stays
+  for (int k = 1; k < 5; ++k) {
+    const Column t = sum[k] ^ carry;
+    carry = sum[k] & carry;
+    sum[k] = t;
+  }
+  return without(AllRows, sum[4]);
+}
+
+// The lands of column c in the open area that cut nothing. `passable` holds the open
+// area and everything beyond the edge; `alone` the cells that are neither, all of
+// whose eight neighbours are.
+Column openLandsCuttingNothing(const Plane& passable, const Plane& alone, int c) {
+  const Ring q = ringOf(passable, c);
+  // Groups of the passable cells beside the land, joined through the corners: one
+  // begins at a side whose neighbour side before it, with the corner between, does
+  // not join it; and the whole ring passable is one group.
+  Counter groups, single;
+  groups.add(without(q.n, q.w & q.nw));
+  groups.add(without(q.e, q.n & q.ne));
+  groups.add(without(q.s, q.e & q.se));
+  groups.add(without(q.w, q.s & q.sw));
+  groups.add(q.n & q.e & q.s & q.w & q.ne & q.se & q.sw & q.nw);
+  // As many groups of the other cells lie between them; those that are a cell alone
+  // close no loop.
+  const Ring a = ringOf(alone, c);
+  for (const Column& x : {a.n, a.ne, a.e, a.se, a.s, a.sw, a.w, a.nw}) single.add(x);
+  return atMostOneMore(groups, single);
+}
+
+// The lands of column c in a pocket that cut nothing: `outside` holds every cell not
+// in a pocket, `alone` those of them whose four side neighbours are in one.
+Column pocketLandsCuttingNothing(const Plane& outside, const Plane& alone, int c) {
+  const Ring o = ringOf(outside, c);
+  // Groups of outside cells around the land, side to side: one begins wherever the
+  // cell before it in the ring is in the pocket.
+  Counter groups, single;
+  groups.add(without(o.n, o.nw));
+  groups.add(without(o.ne, o.n));
+  groups.add(without(o.e, o.ne));
+  groups.add(without(o.se, o.e));
+  groups.add(without(o.s, o.se));
+  groups.add(without(o.sw, o.s));
+  groups.add(without(o.w, o.sw));
+  groups.add(without(o.nw, o.w));
+  const Ring a = ringOf(alone, c);
+  for (const Column& x : {a.n, a.ne, a.e, a.se, a.s, a.sw, a.w, a.nw}) single.add(x);
+  return atMostOneMore(groups, single);
+}
+
+// Floods the open area, the pockets, and those holding an enemy (the count with
+// nothing taken); writes the counts of the lands that cut nothing and leaves the
+// others in `candidates`. Returns how many are left, or -1 when the open area winds
+// too much for a flood by columns (the walks then do all).
+int countLandsCuttingNothing() {
+  const Column field = rowSpan(1, rows), edgeRows = rowSpan(1, 1) | rowSpan(rows, rows);
+  static Plane room;
+  for (int c = 0; c < GridSize; ++c) {
+    openPlane[c] = NoRows;
+    room[c] = landPlane[c];
+    if (c < 1 || c > cols) continue;
+    openPlane[c] = (c == 1 || c == cols) ? landPlane[c] : landPlane[c] & edgeRows;
+  }
+  if (!floodUnlessWinding(space, room, openPlane, cols, rows, false)) return -1;
+
+  bool anyPocket = false;
+  for (int c = 0; c < GridSize; ++c) {
+    pocketPlane[c] = without(landPlane[c], openPlane[c]);
+    enemyPocketPlane[c] = pocketPlane[c] & enemyPlane[c];
+    anyPocket = anyPocket || any(pocketPlane[c]);
+  }
+  base = 0;
+  if (anyPocket) {
+    for (int c = 0; c < GridSize; ++c) room[c] = pocketPlane[c];
+    flood(space, room, enemyPocketPlane, cols, rows, true);
+    for (int c = 1; c <= cols; ++c) base += popcount(enemyPocketPlane[c]);
+  }
+
+  // Beyond the edge counts as open; a cell alone among open cells; a cell outside
+  // the pockets alone among pocket cells.
+  static Plane passable, openAlone, outside, pocketAlone;
+  for (int c = 0; c < GridSize; ++c) {
+    passable[c] = c < 1 || c > cols ? AllRows : openPlane[c] | without(AllRows, field);
+    outside[c] = without(AllRows, pocketPlane[c]);
+    openAlone[c] = pocketAlone[c] = NoRows;
+  }
+  for (int c = 1; c <= cols; ++c) {
+    const Ring q = ringOf(passable, c);
+    openAlone[c] = without(q.n & q.ne & q.e & q.se & q.s & q.sw & q.w & q.nw, passable[c]);
+    if (!anyPocket) continue;
+    const Ring p = ringOf(pocketPlane, c);
+    pocketAlone[c] = outside[c] & p.n & p.e & p.s & p.w;
+  }
+
+  int left = 0;
+  for (int c = 0; c < GridSize; ++c) {
+    candidates[c] = NoRows;
+    const Column tried = c >= 1 && c <= cols ? triedPlane[c] : NoRows;
+    if (!any(tried)) continue;
+    const Column open = tried & openPlane[c];
+    const Column openDone = any(open) ? open & openLandsCuttingNothing(passable, openAlone, c) : NoRows;
+    forRows(openDone, [&](int r) { trial[c * GridSize + r] = std::uint16_t(base); });
+    const Column inPocket = without(tried, openPlane[c]);
+    const Column withEnemy = inPocket & enemyPocketPlane[c];
+    forRows(without(inPocket, withEnemy), [&](int r) { trial[c * GridSize + r] = std::uint16_t(base); });
+    const Column pocketDone = any(withEnemy) ? withEnemy & pocketLandsCuttingNothing(outside, pocketAlone, c) : NoRows;
+    forRows(pocketDone, [&](int r) { trial[c * GridSize + r] = std::uint16_t(base - 1); });
+    candidates[c] = without(open, openDone) | without(withEnemy, pocketDone);
+    left += popcount(candidates[c]);
+  }
+  return left;
+}
+
+// ---- One land at a time ----
+//
+// A land tried on its own: a flood from each cell beside it over the open area (or
+// over its pocket) without the land, the floods in turn a cell at a time. Floods
+// that meet are one part; a part that reaches the edge of the field is open; a part
+// whose floods run dry is enclosed. Once every part is known, the land's count
+// follows from the enclosed parts and the pockets that they touch at a corner, and
+// from which parts touch each other at a corner.
+
+constexpr int MaxFloods = 8;
+std::uint32_t seenBy[Planes];  // serial * MaxFloods + flood, of the land whose flood took the cell
+std::uint32_t serial;          // of the land being tried
+std::uint16_t pocketOf[Planes];  // pocket number of a pocket cell, 0 before it is numbered
+int pockets;                     // pockets numbered in this call
+Cell pocketSize[Planes], pocketEnemies[Planes];
+Cell floodCells[MaxFloods][Planes];  // each flood's cells to go on from
+Cell pocketQueue[Planes];
+long budget;  // cells the floods may still take before the walks cost less
+
+// The number of the pocket of cell y, numbering its pocket first if it has none.
+int pocketNumber(Cell y) {
+  if (pocketOf[y] != 0) return pocketOf[y];
+  const int id = ++pockets;
+  int size = 0, enemies = 0, n = 0;
+  pocketOf[y] = std::uint16_t(id);
+  pocketQueue[n++] = y;
+  while (n > 0) {
+    const Cell x = pocketQueue[--n];
+    ++size;
+    enemies += has(enemyPlane[x >> 8], x & 255);
+    for (int s = 0; s < 8; ++s) {
+      const Cell z = Cell(x + Step[s]);
+      if (pocketOf[z] == 0 && has(pocketPlane[z >> 8], z & 255)) {
+        pocketOf[z] = std::uint16_t(id);
+        pocketQueue[n++] = z;
+      }
+    }
+  }
+  pocketSize[id] = Cell(size);
+  pocketEnemies[id] = Cell(enemies);
+  return id;
+}
+
+// Tries land v of the open area (or, `inPocket`, of a pocket holding an enemy) on its
+// own and writes its count. False when the budget runs out first.
+bool tryAlone(Cell v, bool inPocket) {
+  if (++serial >= 0xFFFFFFFFu / MaxFloods) {  // the stamps start again
+    std::memset(seenBy, 0, sizeof seenBy);
+    serial = 1;
+  }
+  const std::uint32_t stamp = serial * MaxFloods;
+  const Plane& room = inPocket ? pocketPlane : openPlane;
+  const int steps = inPocket ? 8 : 4;
+  const auto takenBy = [&](Cell x) { return (seenBy[x] & ~std::uint32_t(MaxFloods - 1)) == stamp ? int(seenBy[x] & (MaxFloods - 1)) : -1; };
+
+  // Per flood: its cells to go on from, cells and enemies taken, whether it reached
+  // the edge, the floods it met at a corner; the union of floods that met.
+  int floods = 0, waiting[MaxFloods], up[MaxFloods], cells[MaxFloods], enemies[MaxFloods];
+  bool open[MaxFloods];
+  unsigned corners[MaxFloods];
+  const auto top = [&](int f) {
+    while (up[f] != f) f = up[f];
+    return f;
+  };
+  // Pockets touched at a corner by the floods: a few per land.
+  struct Touch {
+    int pocket;
+    unsigned floods;
+  };
+  static Touch touched[Planes];
+  int touches = 0;
+  static std::uint32_t touchSerial[Planes];  // the serial of the land that last touched a pocket ...
+  static int touchIndex[Planes];             // ... and where in `touched`
+
+  const auto take = [&](int f, Cell x) {
+    seenBy[x] = stamp + std::uint32_t(f);
+    floodCells[f][waiting[f]++] = x;
+    ++cells[f];
+    enemies[f] += has(enemyPlane[x >> 8], x & 255);
+    if (inPocket) return;
+    const int c = x >> 8, r = x & 255;
+    if (c == 1 || c == cols || r == 1 || r == rows) open[f] = open[top(f)] = true;
+    for (int s = 4; s < 8; ++s) {  // the corners
+      const Cell y = Cell(x + Step[s]);
+      if (has(pocketPlane[y >> 8], y & 255)) {
+        const int p = pocketNumber(y);
+        if (touchSerial[p] != serial) {
+          touchSerial[p] = serial;
+          touchIndex[p] = touches;
+          touched[touches++] = Touch{p, 0};
+        }
+        touched[touchIndex[p]].floods |= 1u << f;
+      } else if (const int g = takenBy(y); g >= 0 && g != f) {
+        corners[f] |= 1u << g;
+        corners[g] |= 1u << f;
+      }
+    }
+  };
+  for (int s = 0; s < steps; ++s) {
+    const Cell n = Cell(v + Step[s]);
+    if (!has(room[n >> 8], n & 255) || takenBy(n) >= 0) continue;
+    up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = false, corners[floods] = 0;
+    take(floods++, n);
+  }
+  const int vc = v >> 8, vr = v & 255;
+  if (!inPocket && (vc == 1 || vc == cols || vr == 1 || vr == rows)) {  // the edge itself, beside the land
+    up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = true, corners[floods] = 0;
+    ++floods;
+  }
+
+  // Whether every part is known: in the open area, every part open or dry but for at
+  // most one that is then the open one; in a pocket, every piece dry but one.
+  const auto known = [&](int& running) {
+    bool partRunning[MaxFloods] = {};
+    for (int f = 0; f < floods; ++f) partRunning[top(f)] = partRunning[top(f)] || waiting[f] > 0;
+    int roots = 0, opens = 0, runs = 0;
+    running = -1;
+    for (int f = 0; f < floods; ++f) {
+      if (up[f] != f) continue;
+      ++roots;
+      if (open[f]) {
+        ++opens;
+      } else if (partRunning[f]) {
+        ++runs;
+        running = f;
+      }
+    }
+    if (roots <= 1) return true;
+    if (inPocket) return runs <= 1;
+    return runs == 0 || (opens == 0 && runs == 1);
+  };
+  int running = -1;
+  while (!known(running)) {
+    for (int f = 0; f < floods; ++f) {
+      if (waiting[f] == 0 || (!inPocket && open[top(f)])) continue;  // dry, or its part known open
+      const Cell x = floodCells[f][--waiting[f]];
+      for (int s = 0; s < steps; ++s) {
+        const Cell y = Cell(x + Step[s]);
+        if (y == v || !has(room[y >> 8], y & 255)) continue;
+        if (const int g = takenBy(y); g >= 0) {
+          const int a = top(f), b = top(g);
+          if (a != b) {
+            up[a] = b;
+            open[b] = open[b] || open[a];
+          }
+          continue;
+        }
+        if (--budget < 0) return false;
+        take(f, y);
+      }
+    }
+  }
+
+  // The parts, by their root flood.
+  int partCells[MaxFloods] = {}, partEnemies[MaxFloods] = {};
+  bool partOpen[MaxFloods] = {};
+  for (int f = 0; f < floods; ++f) {
+    const int t = top(f);
+    partCells[t] += cells[f];
+    partEnemies[t] += enemies[f];
+    partOpen[t] = open[t];
+  }
+  int count = base;
+  if (inPocket) {
+    const int id = pocketNumber(v);
+    int restCells = pocketSize[id] - 1, restEnemies = pocketEnemies[id];
+    count -= pocketSize[id];
+    for (int f = 0; f < floods; ++f) {
+      if (up[f] != f || f == running) continue;
+      restCells -= partCells[f];
+      restEnemies -= partEnemies[f];
+      if (partEnemies[f] > 0) count += partCells[f];
+    }
+    if (restEnemies > 0) count += restCells;  // the piece still running, or the whole rest
+    if (running < 0 && restCells > 0) return false;  // cannot be: every piece was counted
+    trial[v] = std::uint16_t(count);
+    return true;
+  }
+  if (running >= 0) partOpen[running] = true;  // the one part left is the open one
+
+  // Enclosed parts join each other at corners and through the pockets they touch.
+  int group[MaxFloods];
+  for (int f = 0; f < floods; ++f) group[f] = f;
+  const auto groupOf = [&](int f) {
+    while (group[f] != f) f = group[f];
+    return f;
+  };
+  const auto join = [&](int a, int b) { group[groupOf(a)] = groupOf(b); };
+  const auto enclosed = [&](int f) { return !partOpen[top(f)]; };
+  for (int f = 0; f < floods; ++f)
+    for (int g = 0; g < floods; ++g)
+      if ((corners[f] >> g & 1) && enclosed(f) && enclosed(g)) join(top(f), top(g));
+  for (int k = 0; k < touches; ++k) {
+    int first = -1;
+    for (int f = 0; f < floods; ++f)
+      if ((touched[k].floods >> f & 1) && enclosed(f)) {
+        if (first < 0) first = top(f);
+        else join(first, top(f));
+      }
+    if (first >= 0 && pocketEnemies[touched[k].pocket] > 0) count -= pocketSize[touched[k].pocket];
+  }
+  int lands[MaxFloods] = {}, inside[MaxFloods] = {};
+  for (int f = 0; f < floods; ++f)
+    if (up[f] == f && !partOpen[f]) {
+      lands[groupOf(f)] += partCells[f];
+      inside[groupOf(f)] += partEnemies[f];
+    }
+  for (int k = 0; k < touches; ++k) {
+    int first = -1;
+    for (int f = 0; f < floods && first < 0; ++f)
+      if ((touched[k].floods >> f & 1) && enclosed(f)) first = top(f);
+    if (first < 0) continue;
+    lands[groupOf(first)] += pocketSize[touched[k].pocket];
+    inside[groupOf(first)] += pocketEnemies[touched[k].pocket];
+  }
+  for (int f = 0; f < floods; ++f)
+    if (up[f] == f && !partOpen[f] && groupOf(f) == f && inside[f] > 0) count += lands[f];
+  trial[v] = std::uint16_t(count);
+  return true;
+}
+
+// Tries every land left in `candidates` on its own; false when the budget runs out.
+bool tryCandidates() {
+  pockets = 0;
+  for (int c = 1; c <= cols; ++c) forRows(pocketPlane[c], [&](int r) { pocketOf[c * GridSize + r] = 0; });
+  long lands = 0;
+  for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
+  budget = lands / 2;
+  for (int c = 1; c <= cols; ++c) {
+    bool ok = true;
+    forRows(candidates[c], [&](int r) {
+      if (ok) ok = tryAlone(Cell(c * GridSize + r), !has(openPlane[c], r));
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::uint16_t* trialCounts(std::uint8_t mover) { return trialCounts(GameRecord, mover); }
@@ -523,7 +938,10 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
         if (flags[c * GridSize + r] & Tried) trial[c * GridSize + r] = 0;
     return trial;
   }
+  if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates())) return trial;
 
+  // The walks, for every land tried.
+  base = 0;
   forBorder([](Cell b) {
     if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);
   });

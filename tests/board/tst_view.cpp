@@ -5,16 +5,39 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <set>
+
 #include "MainBoard.h"
 #include "board/BoardView.h"
 #include "board/Panel.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
+#include "game/Rules.h"
+#include "platform/Beep.h"
 #include "platform/Cp1251Text.h"
 
 using namespace boardtest;
 
 namespace {
+// The lands whose repaint the rules ask for one by one, and the beeps.
+struct RequestSet : GameView {
+  std::set<std::pair<int, int>> cells;  // grid cells
+  int beeps = 0;
+  void RepaintCell(int c, int r) override { cells.insert({c - 1, r - 1}); }
+  void RefreshPanels() override {}
+  void Beep() override { ++beeps; }
+  void ShowWinner(std::uint8_t) override {}
+};
+
+// The cells the grid holds marked for repainting.
+std::set<std::pair<int, int>> markedCells(const TStringGrid& grid) {
+  std::set<std::pair<int, int>> out;
+  for (int c = 0; c < grid.ColCount(); ++c)
+    for (int r = 0; r < grid.RowCount(); ++r)
+      if (grid.Marked(c, r)) out.insert({c, r});
+  return out;
+}
+
 // The colour on the face of a panel, away from its bevels and text.
 QColor face(QWidget* panel) {
   const QImage shot = panel->grab().toImage();
@@ -70,6 +93,41 @@ class TestBoardView : public QObject {
     QCOMPARE(Form1->Panel11->text(), QStringLiteral("Turn Boris"));
     Board::settle();
     QCOMPARE(face(Form1->Panel11), QColor(255, 0, 0));
+  }
+
+  void captureMarks_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("r");
+    QTest::newRow("one land") << ".....\n..B..\n.BRB.\n.....\n....." << 3 << 4;
+    QTest::newRow("pockets touching at a corner")
+        << ".......\n..B....\n.BR....\n..B.B..\n...B...\n.......\n......." << 4 << 3;
+    QTest::newRow("a pocket over several columns and rows, with holes of the mover")
+        << "BBBBBBBB\nB.R..B.B\nB.B.R..B\nB..B...B\nBR...B.B\nBBBBB.BB\n........" << 6 << 6;
+    QTest::newRow("pockets beside the edge of the field")
+        << ".BBBBBB\nB.RBR.B\nBB.BBBB\n.B.B...\n.BBB..." << 1 << 2;
+  }
+  // The window takes the requests of a capture a column at a time: it marks exactly
+  // the cells that the single requests would mark, and beeps as often.
+  void captureMarks() {
+    QFETCH(QString, before);
+    QFETCH(int, c);
+    QFETCH(int, r);
+    RequestSet single;
+    setPosition(before, true);
+    GameRecord.SoundOn = 1;
+    hod(single, c, r);
+    QVERIFY(single.beeps > 1);  // the test captures something
+
+    Board b(before);
+    GameRecord.SoundOn = 1;
+    QVERIFY(markedCells(*b.grid).empty());
+    const int beeps = BeepCount();
+    Form1->hod(c, r);
+    QCOMPARE(BeepCount() - beeps, single.beeps);
+    QCOMPARE(markedCells(*b.grid), single.cells);
+    Board::settle();
+    QCOMPARE(b.screenFault(), QString());
   }
 
   // Names are kept in the Cyrillic code page and shown as text.

@@ -4,6 +4,7 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
+#include <random>
 
 #include "common/TestMain.h"
 #include "Positions.h"
@@ -28,6 +29,51 @@ void walledLargestField() {
     text += QLatin1Char('\n');
   }
   setPosition(text);
+}
+
+// What a move asks of the screen as the rules state it, land by land, on the game
+// in progress (which it plays): the move's repaints, the capture fill's repaints
+// (`fill`, in the order of the single fills) and the rest, the recolouring's beeps
+// and repaints, the panels and the move's beep.
+void literalRequests(int c, int r, QStringList& move, QStringList& fill, QStringList& rest) {
+  auto& G = GameRecord;
+  const int cols = G.ColCount, rows = G.RowCount;
+  const std::uint8_t mover = G.BlueToMove == 1 ? BlueLand : RedLand, opponent = 3 - mover;
+  Mover = mover;
+  Opponent = opponent;
+  G.Cells[c][r] = mover;
+  const auto paint = [](QStringList& log, int pc, int pr) { log << QStringLiteral("paint ") + cellName(pc, pr); };
+  paint(move, c, r);
+  if (c > 1 && G.Cells[c - 1][r] == mover) paint(move, c - 1, r);
+  if (r > 1 && G.Cells[c][r - 1] == mover) paint(move, c, r - 1);
+  if (c < cols && G.Cells[c + 1][r] == mover) paint(move, c + 1, r);
+  if (r < rows && G.Cells[c][r + 1] == mover) paint(move, c, r + 1);
+  for (int ec = 1; ec <= cols; ++ec)
+    for (int er = 1; er <= rows; ++er)
+      if ((ec == 1 || er == 1 || ec == cols || er == rows) && EdgeMarks[ec][er] != 0 && G.Cells[ec][er] != mover)
+        edgefill(ec, er);
+  RecordingView fillView;
+  for (int pc = 2; pc <= cols - 1; ++pc)
+    for (int pr = 2; pr <= rows - 1; ++pr)
+      if (EdgeMarks[pc][pr] != 0 && FillMarks[pc][pr] != 0 && G.Cells[pc][pr] == opponent) check2(fillView, pc, pr);
+  fill = fillView.log;
+  for (int pc = 2; pc <= cols - 1; ++pc)
+    for (int pr = 2; pr <= rows - 1; ++pr) {
+      if (FillMarks[pc][pr] != 0) continue;
+      G.Cells[pc][pr] = mover;
+      if (G.SoundOn == 1) rest << QStringLiteral("beep");
+      paint(rest, pc, pr);
+      const auto around = [&](int nc, int nr) {
+        if (G.Cells[nc][nr] == mover || FillMarks[nc][nr] != 0) paint(rest, nc, nr);
+      };
+      if (pc > 1) around(pc - 1, pr);
+      if (pr > 1) around(pc, pr - 1);
+      if (pc < cols) around(pc + 1, pr);
+      if (pr < rows) around(pc, pr + 1);
+    }
+  resmarks();
+  rest << QStringLiteral("panels");
+  if (G.SoundOn == 1) rest << QStringLiteral("beep");
 }
 
 }  // namespace
@@ -183,6 +229,49 @@ class TestCapture : public QObject {
     QCOMPARE(int(GameRecord.BlueLands), 7 + 1 + 3);
     QCOMPARE(int(GameRecord.FreeLands), 27 - 1 - 2);
     QCOMPARE(invariantFault(), QString());
+  }
+
+  // Moves on random fields ask the screen exactly what the rules state, land by land:
+  // the same repaints and beeps in the same order (the capture fill's repaints in
+  // any order).
+  void requestsOfRandomMoves() {
+    std::mt19937 rng(4711);
+    int captures = 0;
+    for (int n = 0; n < 3000; ++n) {
+      const int cols = 4 + int(rng() % 9), rows = 4 + int(rng() % 9);
+      const int mine = 30 + int(rng() % 40), theirs = int(rng() % 30);
+      QString text;
+      for (int r = 1; r <= rows; ++r, text += QLatin1Char('\n'))
+        for (int c = 1; c <= cols; ++c) {
+          const int x = int(rng() % 100);
+          text += x < mine ? QLatin1Char('B') : x < mine + theirs ? QLatin1Char('R') : QLatin1Char('.');
+        }
+      setPosition(text, true);
+      if (GameRecord.FreeLands < 2) continue;
+      int c, r;
+      do {
+        c = 1 + int(rng() % cols);
+        r = 1 + int(rng() % rows);
+      } while (GameRecord.Cells[c][r] != FreeLand);
+      const bool sound = rng() % 2 == 0;
+      GameRecord.SoundOn = sound ? 1 : 0;
+      QStringList move, fill, rest;
+      literalRequests(c, r, move, fill, rest);
+      setPosition(text, true);
+      GameRecord.SoundOn = sound ? 1 : 0;
+      RecordingView view;
+      hod(view, c, r);
+      view.log.removeAll(QStringLiteral("winner"));  // the end of the game is another test's
+      const QString where = QStringLiteral("move at %1 on\n%2").arg(cellName(c, r), text);
+      QVERIFY2(view.log.mid(0, move.size()) == move, qPrintable(where));
+      QStringList fillSeen = view.log.mid(move.size(), fill.size()), fillWanted = fill;
+      fillSeen.sort();
+      fillWanted.sort();
+      QVERIFY2(fillSeen == fillWanted, qPrintable(where));
+      QVERIFY2(view.log.mid(move.size() + fill.size()) == rest, qPrintable(where));
+      captures += !fill.isEmpty();
+    }
+    QVERIFY(captures > 300);
   }
 
   // A land placed inside the other side's enclosure survives its own move and is

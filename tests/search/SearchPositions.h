@@ -39,6 +39,8 @@ class Rng {
 // The rules' view, doing nothing.
 class NullView : public GameView {
  public:
+  void RepaintColumn(int, const columns::Column&) override {}
+  void CaptureColumn(int, const columns::Column&, const columns::Column (&)[4], bool) override {}
   void RepaintCell(int, int) override {}
   void RefreshPanels() override {}
   void Beep() override {}

@@ -1,0 +1,46 @@
+// The simple beep: every beep is counted, a burst of beeps rings the bell once, and
+// beeps further apart than the bell's length each ring it.
+
+#include <QtTest/QtTest>
+
+#include "common/TestMain.h"
+#include "platform/Beep.h"
+
+class TestBeep : public QObject {
+  Q_OBJECT
+
+  // Lets the bell of the last beep end.
+  static void bellEnds() { QTest::qWait(250); }
+
+ private slots:
+  void init() { bellEnds(); }
+
+  void bursts_data() {
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("one beep, a move") << 1;
+    QTest::newRow("the reminder") << 256;
+    QTest::newRow("the capture of the largest field") << 252 * 252;
+  }
+  void bursts() {
+    QFETCH(int, beeps);
+    const int counted = BeepCount(), rung = BellCount();
+    for (int i = 0; i < beeps; ++i) MessageBeep();
+    QCOMPARE(BeepCount() - counted, beeps);
+    QCOMPARE(BellCount() - rung, 1);
+  }
+
+  // A beep after the bell of the last one has ended rings again: the beep of every
+  // move is heard, and so is a reminder that comes while the bell still sounds from
+  // the move before, once the bell is over.
+  void beepsApartRingEach() {
+    const int rung = BellCount();
+    MessageBeep();
+    MessageBeep();
+    bellEnds();
+    MessageBeep();
+    QCOMPARE(BellCount() - rung, 2);
+  }
+};
+ORV_TEST(TestBeep)
+
+#include "tst_beep.moc"
