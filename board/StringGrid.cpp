@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
@@ -308,7 +309,7 @@ void TStringGrid::paintArea(QPainter& p, const QRect& dirty, qreal dpr) {
   const int r2 = std::min(rows_ - 1, (dirty.bottom() + y0) / cell_);
   const qreal device = cell_ * dpr;
   if (OnCellImage && device == std::floor(device)) {
-    copyCells(p, c1, c2, r1, r2, dpr);
+    copyCells(p, dirty, c1, c2, r1, r2, dpr);
   } else {
     for (int c = c1; c <= c2; ++c)
       for (int r = r1; r <= r2; ++r) {
@@ -335,10 +336,57 @@ void copyLine(std::uint32_t*& to, const std::uint32_t* from) {
 
 }  // namespace
 
-// Cells c1..c2 x r1..r2 from their pictures' pixels: put together, a few rows of
-// cells at a time, line by line across the row, in an image of the screen's pixel
-// ratio, which is then copied as it is.
-void TStringGrid::copyCells(QPainter& p, int c1, int c2, int r1, int r2, qreal dpr) {
+// The pictures of cells c1..c2 of row r at the screen's pixel ratio: where each
+// picture's pixels begin and how far apart its lines are (a black cell where a
+// picture is not at that size).
+void TStringGrid::pictureRow(int r, int c1, int c2, qreal dpr) {
+  static const std::vector<std::uint32_t> black(std::size_t(256) * 256, 0xFF000000u);
+  const int device = int(cell_ * dpr);
+  row_pixels_.resize(std::size_t(c2 - c1 + 1));
+  row_stride_.resize(std::size_t(c2 - c1 + 1));
+  for (int c = c1; c <= c2; ++c) {
+    const QImage& tile = OnCellImage(c, r, dpr);
+    const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
+    row_pixels_[std::size_t(c - c1)] = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
+    row_stride_[std::size_t(c - c1)] = fits ? tile.bytesPerLine() : 0;
+  }
+}
+
+// Line `line` of the pictures of the row gathered last, cell after cell, from
+// pixel `skip` of the first cell on, `count` pixels in all.
+void TStringGrid::copyPictureLine(std::uint32_t* to, int line, int skip, int count, int device) const {
+  for (std::size_t k = 0; count > 0 && k < row_pixels_.size(); ++k) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(row_pixels_[k]) +
+                                                              row_stride_[k] * line);
+    if (skip == 0 && count >= device) {
+      switch (device) {
+        case 13: copyLine<13>(to, from); break;
+        case 25: copyLine<25>(to, from); break;
+        case 26: copyLine<26>(to, from); break;
+        case 50: copyLine<50>(to, from); break;
+        default:
+          std::memcpy(to, from, std::size_t(device) * 4);
+          to += device;
+      }
+      count -= device;
+      continue;
+    }
+    const int n = std::min(count, device - skip);
+    if (n > 0) {
+      std::memcpy(to, from + skip, std::size_t(n) * 4);
+      to += n;
+      count -= n;
+    }
+    skip = std::max(0, skip - device);
+  }
+}
+
+// Cells c1..c2 x r1..r2 from their pictures' pixels, within `dirty`. When the
+// painter draws on the window's own image at whole pixels, the lines go there
+// directly; otherwise a few rows of cells at a time are put together in an image
+// of the screen's pixel ratio, which is then copied as it is.
+void TStringGrid::copyCells(QPainter& p, const QRect& dirty, int c1, int c2, int r1, int r2, qreal dpr) {
+  if (DirectPaint && copyCellsToWindow(p, dirty, c1, c2, r1, r2, dpr)) return;
   const int device = int(cell_ * dpr);
   const int across = c2 - c1 + 1;
   const int bandRows = std::max(1, Band / device);
@@ -349,40 +397,58 @@ void TStringGrid::copyCells(QPainter& p, int c1, int c2, int r1, int r2, qreal d
   }
   uchar* const bits = band_.bits();
   const qsizetype stride = band_.bytesPerLine();
-  static std::vector<const std::uint32_t*> row;  // the pictures of one row of cells
-  static std::vector<qsizetype> rowStride;
-  static const std::vector<std::uint32_t> black(std::size_t(256) * 256, 0xFF000000u);
-  row.resize(std::size_t(across));
-  rowStride.resize(std::size_t(across));
   for (int top = r1; top <= r2; top += bandRows) {
     const int bottom = std::min(r2, top + bandRows - 1);
     for (int r = top; r <= bottom; ++r) {
-      for (int c = c1; c <= c2; ++c) {
-        const QImage& tile = OnCellImage(c, r, dpr);
-        const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
-        row[std::size_t(c - c1)] = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
-        rowStride[std::size_t(c - c1)] = fits ? tile.bytesPerLine() : 0;
-      }
-      for (int line = 0; line < device; ++line) {
-        auto* to = reinterpret_cast<std::uint32_t*>(bits + stride * ((r - top) * device + line));
-        for (int k = 0; k < across; ++k) {
-          const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(row[std::size_t(k)]) +
-                                                                    rowStride[std::size_t(k)] * line);
-          switch (device) {
-            case 13: copyLine<13>(to, from); break;
-            case 25: copyLine<25>(to, from); break;
-            case 26: copyLine<26>(to, from); break;
-            case 50: copyLine<50>(to, from); break;
-            default:
-              std::memcpy(to, from, std::size_t(device) * 4);
-              to += device;
-          }
-        }
-      }
+      pictureRow(r, c1, c2, dpr);
+      for (int line = 0; line < device; ++line)
+        copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * ((r - top) * device + line)), line, 0,
+                        across * device, device);
       drawn_ += across;
     }
     p.drawImage(CellRect(c1, top).topLeft(), band_, QRect(0, 0, across * device, (bottom - top + 1) * device));
   }
+}
+
+// The cells straight into the image the painter draws on (the window's backing
+// image), when that is an image of 32-bit pixels and the painter only moves and
+// scales by the whole pixel ratio: one copy of every pixel instead of two. Only
+// the pixels of `dirty` are written, as the painter's clip would let through.
+bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int c2, int r1, int r2, qreal dpr) {
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || dpr != std::floor(dpr)) return false;
+  QPaintDevice* target = engine->paintDevice();
+  if (!target || target->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(target);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return false;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy()))
+    return false;
+  const int scale = int(dpr), dx = int(t.dx()), dy = int(t.dy());
+  const QRect clip =
+      QRect(dirty.left() * scale + dx, dirty.top() * scale + dy, dirty.width() * scale, dirty.height() * scale)
+          .intersected(image->rect());
+  if (clip.isEmpty()) return true;
+  const int device = cell_ * scale;
+  const QPoint origin = CellRect(c1, r1).topLeft() * scale + QPoint(dx, dy);  // cell c1, r1 on the image
+  const int skip = std::max(0, clip.left() - origin.x());
+  const int count = std::min(clip.right() + 1, origin.x() + (c2 - c1 + 1) * device) - (origin.x() + skip);
+  if (count <= 0) return true;
+  uchar* const bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  for (int r = r1; r <= r2; ++r) {
+    const int top = origin.y() + (r - r1) * device;
+    const int first = std::max(0, clip.top() - top), last = std::min(device - 1, clip.bottom() - top);
+    if (first > last) continue;
+    pictureRow(r, c1, c2, dpr);
+    for (int line = first; line <= last; ++line)
+      copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * (top + line)) + origin.x() + skip, line, skip,
+                      count, device);
+    drawn_ += c2 - c1 + 1;
+    drawnDirectly_ += c2 - c1 + 1;
+  }
+  return true;
 }
 
 // The dotted focus frame: every other pixel along the cell's border, black and

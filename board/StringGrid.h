@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The board's grid: a drawn grid of equal square cells without lines or headers,
 // with a current cell that the mouse and the navigation keys move and that carries
@@ -13,8 +14,9 @@
 //
 // Marking a cell for repainting costs a bit in a set of marked cells; when the event
 // loop next runs, the marked cells that are visible go to Qt as one region. A cell
-// whose picture is given as pixels (OnCellImage) is painted by copying them, a band
-// of cells at a time, at the screen's pixel ratio; otherwise OnDrawCell paints it.
+// whose picture is given as pixels (OnCellImage) is painted by copying them at the
+// screen's pixel ratio, straight into the window's image where it can be, else a
+// band of cells at a time; otherwise OnDrawCell paints it.
 class TStringGrid : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -56,8 +58,13 @@ class TStringGrid : public QAbstractScrollArea {
 
   // Whether a cell is marked for repainting and not yet handed to Qt (tests).
   bool Marked(int col, int row) const { return col >= 0 && col < 256 && row >= 0 && row < 256 && (marked_[col][row >> 6] >> (row & 63) & 1); }
+  // Whether cell pictures may be written straight into the window's own image when
+  // the painter draws on one at whole pixels (off only to compare, in tests).
+  bool DirectPaint = true;
   // How many cells have been drawn since start (benchmarks and tests).
   long long CellsDrawn() const { return drawn_; }
+  // How many of them went straight into the window's image (tests).
+  long long CellsDrawnDirectly() const { return drawnDirectly_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -73,7 +80,10 @@ class TStringGrid : public QAbstractScrollArea {
   void flushMarks();
   void postFlush();
   void paintArea(QPainter& p, const QRect& dirty, qreal dpr);
-  void copyCells(QPainter& p, int c1, int c2, int r1, int r2, qreal dpr);
+  void copyCells(QPainter& p, const QRect& dirty, int c1, int c2, int r1, int r2, qreal dpr);
+  bool copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int c2, int r1, int r2, qreal dpr);
+  void pictureRow(int r, int c1, int c2, qreal dpr);
+  void copyPictureLine(std::uint32_t* to, int line, int skip, int count, int device) const;
   void drawFocusFrame(QPainter& p, const QRect& r);
   void updateScrollBars();
   void scrollToCurrent();
@@ -81,9 +91,11 @@ class TStringGrid : public QAbstractScrollArea {
   int visibleRows() const;
   int cols_ = 1, rows_ = 1, cell_ = 25;
   int col_ = 0, row_ = 0;
-  long long drawn_ = 0;
+  long long drawn_ = 0, drawnDirectly_ = 0;
   // The marked cells: bit r % 64 of word r / 64 of column c.
   std::uint64_t marked_[256][4] = {};
   bool flushPosted_ = false;
   QImage band_;  // where a band of cells is put together
+  std::vector<const std::uint32_t*> row_pixels_;  // the pictures of one row of cells
+  std::vector<qsizetype> row_stride_;
 };

@@ -182,6 +182,62 @@ class TestStringGrid : public QObject {
     }
   }
 
+  // Cells written straight into the window's own image show exactly what the same
+  // cells put together a band at a time and then copied show, on the screen: after a
+  // repaint, after marks of single cells, and after scrolls that leave strips of
+  // part cells to paint (both windows at the same place, one above the other).
+  void picturesStraightIntoTheWindow_data() {
+    QTest::addColumn<int>("cell");
+    QTest::newRow("13 px") << 13;
+    QTest::newRow("25 px") << 25;
+  }
+  void picturesStraightIntoTheWindow() {
+    QFETCH(int, cell);
+    const qreal dpr = QApplication::primaryScreen()->devicePixelRatio();
+    std::vector<QImage> tiles;
+    for (int k = 0; k < 5; ++k) {
+      QImage img(int(cell * dpr), int(cell * dpr), QImage::Format_RGB32);
+      img.fill(QColor(40 * k, 255 - 40 * k, (97 * k) % 256));
+      for (int i = 0; i < img.width(); ++i) img.setPixel(i, (i * 3) % img.height(), qRgb(k * 50, 0, 200));
+      img.setDevicePixelRatio(dpr);
+      tiles.push_back(img);
+    }
+    auto pick = [](int c, int r) { return (c * 7 + r * 3) % 5; };
+    GridFixture direct(254, 254, cell, QSize(410, 290)), banded(254, 254, cell, QSize(410, 290));
+    banded.grid.DirectPaint = false;
+    for (auto* f : {&direct, &banded}) {
+      f->grid.OnCellImage = [&](int c, int r, qreal) -> const QImage& { return tiles[std::size_t(pick(c, r))]; };
+      f->grid.clearFocus();
+    }
+    auto screen = [](GridFixture& f) {
+      return QApplication::primaryScreen()->grabWindow(f.grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto same = [&](const char* when) {
+      direct.settle();
+      banded.settle();
+      const QImage a = screen(direct), b = screen(banded);
+      QVERIFY2(!a.isNull() && a.size() == b.size(), when);
+      QVERIFY2(a == b, when);
+    };
+    for (auto* f : {&direct, &banded}) f->grid.InvalidateAll();
+    same("after a repaint");
+    QVERIFY(direct.grid.CellsDrawnDirectly() > 0);
+    QCOMPARE(banded.grid.CellsDrawnDirectly(), 0LL);
+    for (auto* f : {&direct, &banded}) {
+      f->grid.InvalidateCell(3, 4);
+      f->grid.InvalidateCell(9, 1);
+    }
+    same("after marks");
+    for (const QPoint step : {QPoint(3, 0), QPoint(0, 5), QPoint(-7, -3), QPoint(cell * 4 + 1, 2), QPoint(3000, 3000),
+                              QPoint(-3000, 0), QPoint(1, 1)}) {
+      for (auto* f : {&direct, &banded}) {
+        f->grid.horizontalScrollBar()->setValue(f->grid.horizontalScrollBar()->value() + step.x());
+        f->grid.verticalScrollBar()->setValue(f->grid.verticalScrollBar()->value() + step.y());
+      }
+      same("after a scroll");
+    }
+  }
+
   // Painting a board as tall as a large screen, its scroll bars included, in a main
   // window as the program's, starts no threads (Qt's painter hands fills of many
   // lines to a pool of threads).
