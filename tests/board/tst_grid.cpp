@@ -53,6 +53,21 @@ struct GridFixture {
   QPoint centreOf(int c, int r) const { return grid.CellRect(c, r).center(); }
 };
 
+// Five cell pictures at the screen's pixel ratio, each a colour of its own crossed
+// by a line of another, so that a picture copied shifted or cut shows.
+std::vector<QImage> cellPictures(int cell) {
+  const qreal dpr = QApplication::primaryScreen()->devicePixelRatio();
+  std::vector<QImage> tiles;
+  for (int k = 0; k < 5; ++k) {
+    QImage img(int(cell * dpr), int(cell * dpr), QImage::Format_RGB32);
+    img.fill(QColor(40 * k, 255 - 40 * k, (97 * k) % 256));
+    for (int i = 0; i < img.width(); ++i) img.setPixel(i, (i * 3) % img.height(), qRgb(k * 50, 0, 200));
+    img.setDevicePixelRatio(dpr);
+    tiles.push_back(img);
+  }
+  return tiles;
+}
+
 }  // namespace
 
 class TestStringGrid : public QObject {
@@ -147,15 +162,7 @@ class TestStringGrid : public QObject {
   // show, after a repaint of everything, after marks and after every kind of scroll.
   void picturesAsPixels() {
     const int cell = 13;
-    std::vector<QImage> tiles;
-    const qreal dpr = QApplication::primaryScreen()->devicePixelRatio();
-    for (int k = 0; k < 5; ++k) {
-      QImage img(int(cell * dpr), int(cell * dpr), QImage::Format_RGB32);
-      img.fill(QColor(40 * k, 255 - 40 * k, (97 * k) % 256));
-      for (int i = 0; i < img.width(); ++i) img.setPixel(i, i % img.height(), qRgb(k * 50, 0, 0));
-      img.setDevicePixelRatio(dpr);
-      tiles.push_back(img);
-    }
+    const std::vector<QImage> tiles = cellPictures(cell);
     auto pick = [](int c, int r) { return (c * 7 + r * 3) % 5; };
     GridFixture pixels(254, 254, cell), painted(254, 254, cell);
     pixels.grid.OnCellImage = [&](int c, int r, qreal) -> const QImage& { return tiles[std::size_t(pick(c, r))]; };
@@ -193,15 +200,7 @@ class TestStringGrid : public QObject {
   }
   void picturesStraightIntoTheWindow() {
     QFETCH(int, cell);
-    const qreal dpr = QApplication::primaryScreen()->devicePixelRatio();
-    std::vector<QImage> tiles;
-    for (int k = 0; k < 5; ++k) {
-      QImage img(int(cell * dpr), int(cell * dpr), QImage::Format_RGB32);
-      img.fill(QColor(40 * k, 255 - 40 * k, (97 * k) % 256));
-      for (int i = 0; i < img.width(); ++i) img.setPixel(i, (i * 3) % img.height(), qRgb(k * 50, 0, 200));
-      img.setDevicePixelRatio(dpr);
-      tiles.push_back(img);
-    }
+    const std::vector<QImage> tiles = cellPictures(cell);
     auto pick = [](int c, int r) { return (c * 7 + r * 3) % 5; };
     GridFixture direct(254, 254, cell, QSize(410, 290)), banded(254, 254, cell, QSize(410, 290));
     banded.grid.DirectPaint = false;
