@@ -22,7 +22,7 @@
 #include <cstring>
 #include <random>
 
-#include "board/BoardView.h"
+#include "game/PictureIndex.h"
 #include "board/ImageList.h"
 #include "board/StringGrid.h"
 #include "game/GameRecord.h"

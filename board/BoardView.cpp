@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "game/PictureIndex.h"
 #include "platform/Cp1251Text.h"
 
 QString TurnPrefix;
