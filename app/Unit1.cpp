@@ -7,7 +7,6 @@
 
 #include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
-#include "game/Rules.h"
 #include "lang/Texts.h"
 #include "net/Transport.h"
 #include "platform/Application.h"
@@ -173,8 +172,3 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormActivate() { FlashWindow(false); }
-
-void TForm1::hod(int c, int r) {
-  endDefaultGameFit();
-  ::hod(*this, c, r);
-}

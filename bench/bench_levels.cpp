@@ -5,10 +5,12 @@
 // (5 %, 15 %, ... 95 % of its moves). "Very - very easy" on the same positions for
 // comparison.
 //
-// At the end a table gives, per field and level, the median and the largest time
+// At the end a table on standard error gives, per field and level, the median and the largest time
 // over the positions of its game.
 
 #include <benchmark/benchmark.h>
+
+#include "Table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,20 +99,6 @@ std::string benchName(const Position& p, Level lv) {
   return std::string("level/") + levelName(lv) + "/" + std::to_string(p.size) + "/stage" + std::to_string(p.stage);
 }
 
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.iterations > 0) {
-        std::string name = run.benchmark_name();
-        name = name.substr(0, name.find("/min_time"));
-        seconds[name] = run.real_accumulated_time / double(run.iterations);
-      }
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +115,7 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-10s %-10s %10s %12s %12s\n", "field", "level", "positions", "median ms", "largest ms");
+  summary("\n%-10s %-10s %10s %12s %12s\n", "field", "level", "positions", "median ms", "largest ms");
   for (int size : {8, 16, 24, 32, 254})
     for (const Level lv : levels) {
       std::vector<double> ms;
@@ -139,7 +127,7 @@ int main(int argc, char** argv) {
       if (ms.empty()) continue;
       std::sort(ms.begin(), ms.end());
       const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-      std::printf("%3d x %-4d %-10s %10zu %12.2f %12.2f\n", size, size, levelName(lv), ms.size(), median, ms.back());
+      summary("%3d x %-4d %-10s %10zu %12.2f %12.2f\n", size, size, levelName(lv), ms.size(), median, ms.back());
     }
   benchmark::Shutdown();
   return 0;

@@ -9,24 +9,32 @@
 //
 // The program runs its benchmarks once at the pixel ratio of 1 and once more, in a
 // second process, at 2 (the same screen, 1920 x 1080 points of two pixels each).
+// Under --benchmark_format=json the two runs make one document: every benchmark
+// carries its "pixel_ratio", and those of the second run are named "ratio2/...".
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
 
-#include "board/BoardView.h"
 #include "board/ImageList.h"
 #include "board/StringGrid.h"
 #include "game/GameRecord.h"
 #include "game/GameView.h"
+#include "game/PictureIndex.h"
 #include "game/Rules.h"
 
 namespace {
@@ -194,16 +202,59 @@ BENCHMARK(BM_CaptureToPainted)->Arg(13)->Arg(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureDraws)->Arg(13)->Arg(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPictures)->Arg(13)->Arg(25)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// The output format that Google Benchmark's flags ask for: --benchmark_format, else
+// the BENCHMARK_FORMAT variable, else the console's.
+std::string outputFormat(int argc, char** argv) {
+  std::string format = qEnvironmentVariable("BENCHMARK_FORMAT", QStringLiteral("console")).toStdString();
+  const std::string flag = "--benchmark_format=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string arg = argv[i]; arg.rfind(flag, 0) == 0) format = arg.substr(flag.size());
+  return format;
+}
+
+// The runs of both pixel ratios as one JSON document: the context of the first, and
+// the benchmarks of both, each with its ratio, those of the second renamed.
+QByteArray joinedJson(const std::string& first, const QByteArray& second) {
+  QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
+  QJsonArray all;
+  const auto add = [&all](const QJsonArray& runs, double ratio, const QString& prefix) {
+    for (const QJsonValue& value : runs) {
+      QJsonObject run = value.toObject();
+      for (const char* key : {"name", "run_name"})
+        if (run.contains(QLatin1String(key))) run[QLatin1String(key)] = prefix + run[QLatin1String(key)].toString();
+      run[QStringLiteral("pixel_ratio")] = ratio;
+      all.append(run);
+    }
+  };
+  add(document[QStringLiteral("benchmarks")].toArray(), 1, QString());
+  add(QJsonDocument::fromJson(second).object()[QStringLiteral("benchmarks")].toArray(), 2, QStringLiteral("ratio2/"));
+  document[QStringLiteral("benchmarks")] = all;
+  return QJsonDocument(document).toJson();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool second = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::vector<char*> args(argv, argv + argc);
+  const bool json = !second && outputFormat(argc, argv) == "json";
   int n = argc;
   benchmark::Initialize(&n, argv);
   if (benchmark::ReportUnrecognizedArguments(n, argv)) return 1;
-  std::printf("pixel ratio %g\n", ratio());
-  benchmark::RunSpecifiedBenchmarks();
+  std::fprintf(stderr, "pixel ratio %g\n", ratio());
+  std::ostringstream firstRun;
+  if (json) {
+    // Kept until the second run's document has come.
+    benchmark::BenchmarkReporter* display = benchmark::CreateDefaultDisplayReporter();
+    display->SetOutputStream(&firstRun);
+    benchmark::RunSpecifiedBenchmarks(display);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   if (second) return 0;
   // Once more at the pixel ratio of 2.
@@ -213,8 +264,12 @@ int main(int argc, char** argv) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
   again.setProcessEnvironment(env);
-  again.setProcessChannelMode(QProcess::ForwardedChannels);
+  again.setProcessChannelMode(json ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
   again.start(QCoreApplication::applicationFilePath(), rest);
   again.waitForFinished(-1);
+  if (json) {
+    const QByteArray joined = joinedJson(firstRun.str(), again.readAllStandardOutput());
+    std::fwrite(joined.constData(), 1, std::size_t(joined.size()), stdout);
+  }
   return again.exitCode();
 }

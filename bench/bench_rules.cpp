@@ -4,7 +4,7 @@
 // same move with plain floods that go land by land), the worst case of a capture of
 // nearly the whole largest field, and the set-up of a new game on the largest field.
 //
-// At the end a table gives, per shape, both times and plain / ours.
+// At the end a table on standard error gives, per shape, both times and plain / ours.
 
 #include <benchmark/benchmark.h>
 
@@ -215,14 +215,14 @@ int main(int argc, char** argv) {
   }
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-20s %10s %10s %12s\n", "254 x 254 shape", "move us", "plain us", "plain/move");
+  summary("\n%-20s %10s %10s %12s\n", "254 x 254 shape", "move us", "plain us", "plain/move");
   for (const auto& shape : benchshapes::shapes()) {
     const auto at = [&](const char* kind) {
       return reporter.at(std::string(kind) + "/" + shape.name);
     };
     const double ours = at("move"), plain = at("plain");
     if (ours <= 0) continue;
-    std::printf("%-20s %10.1f %10.1f %12.2f\n", shape.name.c_str(), ours * 1e6, plain * 1e6, plain > 0 ? plain / ours : 0.0);
+    summary("%-20s %10.1f %10.1f %12.2f\n", shape.name.c_str(), ours * 1e6, plain * 1e6, plain > 0 ? plain / ours : 0.0);
   }
   benchmark::Shutdown();
   return 0;

@@ -146,14 +146,14 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-20s %12s %14s %12s %14s\n", "position", "fast ms", "reference ms", "ref/fast", "fast/hod");
+  summary("\n%-20s %12s %14s %12s %14s\n", "position", "fast ms", "reference ms", "ref/fast", "fast/hod");
   for (const Position& p : positions()) {
     const auto at = [&](const char* kind) {
       return reporter.at(std::string("search/") + kind + "/" + p.name);
     };
     const double f = at("fast"), ref = at("reference"), h = at("hod");
     if (f <= 0) continue;
-    std::printf("%-20s %12.3f %14.3f %12.1f %14.1f\n", p.name.c_str(), f * 1e3, ref * 1e3, ref > 0 ? ref / f : 0.0,
+    summary("%-20s %12.3f %14.3f %12.1f %14.1f\n", p.name.c_str(), f * 1e3, ref * 1e3, ref > 0 ? ref / f : 0.0,
                 h > 0 ? f / h : 0.0);
   }
   benchmark::Shutdown();

@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
+#include "game/PictureIndex.h"
 #include "platform/Cp1251Text.h"
 
 QString TurnPrefix;
@@ -58,21 +59,3 @@ void TForm1::repnls() {
 int TForm1::optcols(bool large) const { return StringGrid1->width() / (large ? 25 : 13); }
 
 int TForm1::optrows(bool large) const { return StringGrid1->height() / (large ? 25 : 13); }
-
-void TForm1::RepaintCell(int c, int r) { StringGrid1->InvalidateCell(c - 1, r - 1); }
-
-// Field row r is grid row r - 1.
-void TForm1::RepaintColumn(int c, const columns::Column& rows) { StringGrid1->InvalidateColumn(c - 1, columns::shiftedUp(rows).w); }
-
-// The same marks as the single requests, a column at a time (the order of marks
-// makes no difference to what is painted), and every beep.
-void TForm1::CaptureColumn(int c, const columns::Column& lands, const columns::Column (&around)[4], bool beep) {
-  using namespace columns;
-  StringGrid1->InvalidateColumn(c - 2, shiftedUp(around[0]).w);
-  StringGrid1->InvalidateColumn(c - 1, shiftedUp(lands | shiftedUp(around[1]) | shiftedDown(around[3])).w);
-  StringGrid1->InvalidateColumn(c, shiftedUp(around[2]).w);
-  if (beep)
-    for (int n = popcount(lands); n > 0; --n) Beep();
-}
-
-void TForm1::RefreshPanels() { repnls(); }

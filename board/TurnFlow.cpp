@@ -1,11 +1,14 @@
 // The turn flow: a press or key on the board becomes a move at the grid's current
 // cell, followed by the partner's turn in a network game or the computer's answer.
+// Every move, the player's, the computer's and the partner's, is played by `hod`
+// below, and what the rules tell the screen while it plays follows it.
 
 #include <QtWidgets/QApplication>
 
 #include "app/Unit1.h"
 #include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
+#include "game/Rules.h"
 #include "game/Search.h"
 #include "lang/Texts.h"
 #include "net/Transport.h"
@@ -75,6 +78,31 @@ void TForm1::poisk() {
   ::poisk();
   QApplication::restoreOverrideCursor();
 }
+
+// ---- the move: the rules played on this window, and what they tell the screen ----
+
+void TForm1::hod(int c, int r) {
+  endDefaultGameFit();
+  ::hod(*this, c, r);
+}
+
+void TForm1::RepaintCell(int c, int r) { StringGrid1->InvalidateCell(c - 1, r - 1); }
+
+// Field row r is grid row r - 1.
+void TForm1::RepaintColumn(int c, const columns::Column& rows) { StringGrid1->InvalidateColumn(c - 1, columns::shiftedUp(rows).w); }
+
+// The same marks as the single requests, a column at a time (the order of marks
+// makes no difference to what is painted), and every beep.
+void TForm1::CaptureColumn(int c, const columns::Column& lands, const columns::Column (&around)[4], bool beep) {
+  using namespace columns;
+  StringGrid1->InvalidateColumn(c - 2, shiftedUp(around[0]).w);
+  StringGrid1->InvalidateColumn(c - 1, shiftedUp(lands | shiftedUp(around[1]) | shiftedDown(around[3])).w);
+  StringGrid1->InvalidateColumn(c, shiftedUp(around[2]).w);
+  if (beep)
+    for (int n = popcount(lands); n > 0; --n) Beep();
+}
+
+void TForm1::RefreshPanels() { repnls(); }
 
 void TForm1::Beep() { MessageBeep(); }
 

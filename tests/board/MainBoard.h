@@ -10,7 +10,7 @@
 #include "BoardFixtures.h"
 #include "WindowFixture.h"
 #include "app/Unit1.h"
-#include "board/BoardView.h"
+#include "game/PictureIndex.h"
 
 namespace boardtest {
 

@@ -12,7 +12,7 @@
 #include "BoardFixtures.h"
 #include "MainBoard.h"
 #include "app/Unit1.h"
-#include "board/BoardView.h"
+#include "game/PictureIndex.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
 #include "platform/MessageBox.h"

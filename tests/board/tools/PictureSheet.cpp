@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "Icon.h"
-#include "board/BoardView.h"
+#include "game/PictureIndex.h"
 #include "board/ImageList.h"
 #include "game/GameRecord.h"
 

@@ -1,9 +1,7 @@
-#include "board/BoardView.h"
+#include "game/PictureIndex.h"
 
 #include "game/GameRecord.h"
 
-// The picture of a land: its owner's base (0 blue, 16 red) plus a side bit for each
-// side that shows a wall, toward a neighbour of another code or one being captured.
 int PictureIndex(int c, int r) {
   if (FillMarks[c][r] == 0) return 33;
   const std::uint8_t v = GameRecord.Cells[c][r];
