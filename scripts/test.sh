@@ -8,6 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
 jobs=$(nproc)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_TESTS=ON
+# Qt's code generator keeps a stamp per target that a test file new to a room does
+# not touch (its "#include \"tst_x.moc\"" then fails); without the stamps it looks
+# again and rewrites only what changed.
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build" -j"$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -10,6 +10,10 @@ build="$root/build-valgrind"
 what=${1:-all}
 if [ "$what" = build ] || [ "$what" = all ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=OFF -DORV_TESTS=ON >/dev/null
+  # Qt's code generator keeps a stamp per target that a test file new to a room does
+  # not touch (its "#include \"tst_x.moc\"" then fails); without the stamps it looks
+  # again and rewrites only what changed.
+  find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   cmake --build "$build" -j"$(nproc)" --target tst_game >/dev/null
   [ "$what" = build ] && { echo "valgrind: the rules tests are built"; exit 0; }
 fi
