@@ -522,12 +522,15 @@ void walkOpen(Cell s) {
 // cuts nothing, and keeps the count with nothing taken (in a pocket holding an
 // enemy, that count less the land itself).
 //
-// The few lands left are tried one by one, with floods from the cells beside them
-// that stop as soon as each part is known to be enclosed or open. When those floods
+// Of the open lands left, those cut nothing whose groups of walls around them
+// belong to different walls (below); the few lands left then are tried one by one,
+// with floods from the cells beside them that stop as soon as each part is known to
+// be enclosed or open. When those floods
 // would cost more than a walk, the walks above take over.
 
 FloodSpace space;
 Plane openPlane, pocketPlane, enemyPocketPlane;
+Plane passable;  // the open area and everything beyond the edge
 Plane candidates;  // the lands that need a look of their own
 
 // A plane shifted so that bit r of column c tells about the neighbour of (c, r) in
@@ -614,6 +617,146 @@ Column pocketLandsCuttingNothing(const Plane& outside, const Plane& alone, int c
   return atMostOneMore(groups, single);
 }
 
+// ---- The walls around the open area ----
+//
+// The cells of the field outside the open area (the mover's lands and the pockets)
+// are the walls; two walls touching at a side or a corner are one wall. An open land
+// that the neighbourhood leaves in doubt cuts something off exactly when two of the
+// groups of walls around it belong to one wall: with the land they close a loop, and
+// the open cell beside it between those groups lies inside. The walls are found a
+// run of a column at a time, runs that touch joined with union-find.
+
+std::uint16_t runOf[Planes];      // the run of a wall cell
+std::uint16_t runParent[Planes];  // union-find over the runs (run 0 is unused)
+
+std::uint16_t wallOf(std::uint16_t run) {
+  while (runParent[run] != run) {
+    runParent[run] = runParent[runParent[run]];
+    run = runParent[run];
+  }
+  return run;
+}
+
+// Labels the walls; `passable` is the open area and everything beyond the edge.
+void labelWalls(const Plane& passable) {
+  struct Run {
+    int top, bottom;
+    std::uint16_t id;
+  };
+  static Run runs[2][GridSize / 2 + 1];
+  int counts[2] = {0, 0};
+  std::uint16_t next = 0;
+  for (int c = 1; c <= cols; ++c) {
+    Run* now = runs[c & 1];
+    const Run* before = runs[(c - 1) & 1];
+    const int nBefore = c == 1 ? 0 : counts[(c - 1) & 1];
+    int n = 0, j = 0;
+    const Column wall = without(rowSpan(1, rows), passable[c]);
+    // The runs of the column: each begins at a wall whose row above is no wall.
+    const Column starts = without(wall, shiftedDown(wall));
+    forRows(starts, [&](int top) {
+      int bottom = top;
+      while (has(wall, bottom + 1)) ++bottom;
+      const std::uint16_t id = ++next;
+      runParent[id] = id;
+      for (int r = top; r <= bottom; ++r) runOf[c * GridSize + r] = id;
+      // Runs of the column before that touch this one, corners included.
+      while (j < nBefore && before[j].bottom < top - 1) ++j;
+      for (int k = j; k < nBefore && before[k].top <= bottom + 1; ++k) {
+        const std::uint16_t a = wallOf(id), b = wallOf(before[k].id);
+        if (a != b) runParent[a] = b;
+      }
+      now[n++] = Run{top, bottom, id};
+    });
+    counts[c & 1] = n;
+  }
+}
+
+// The parts that taking open land u leaves around it, told from the walls around
+// it. Around the ring of eight cells, groups of walls (a corner between two walls
+// joins them) alternate with gaps of passable cells. Two groups that belong to one
+// wall close a loop through u and part the gaps on one side of it from those on the
+// other; gaps that no such loop parts lie in one part. Gives, for each side step
+// from u (up, down, left, right), the part of the cell there (if passable), and the
+// part of the gap holding the cells beyond the edge (-1 when none does). Returns the
+// number of parts.
+int ringParts(Cell u, const Plane& passable, int (&sidePart)[4], int& edgePart) {
+  // The ring, clockwise from the cell above; sides at even places.
+  constexpr int ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
+  constexpr int sidePlace[4] = {0, 4, 6, 2};  // up, down, left, right
+  bool wall[8], joined[8];
+  for (int k = 0; k < 8; ++k) {
+    const int x = u + ring[k];
+    wall[k] = !has(passable[x >> 8], x & 255);
+  }
+  for (int k = 0; k < 8; ++k) joined[k] = wall[k] || (k % 2 == 1 && wall[k - 1] && wall[(k + 1) % 8]);
+  edgePart = -1;
+  int start = -1;  // the first cell of a group
+  for (int k = 0; k < 8; ++k)
+    if (joined[k] && !joined[(k + 7) % 8]) start = k;
+  if (start < 0) {  // no group, or walls all round
+    if (joined[0]) return 0;
+    for (int s = 0; s < 4; ++s) sidePart[s] = 0;
+    edgePart = onBorder(u) ? 0 : -1;
+    return 1;
+  }
+  // From there on: the groups in turn, gap i following group i.
+  std::uint16_t label[4];
+  int gapOf[8], groups = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int k = (start + i) % 8;
+    gapOf[k] = -1;
+    if (!joined[k]) gapOf[k] = groups - 1;
+    else if (!joined[(k + 7) % 8]) label[groups++] = wallOf(runOf[u + ring[wall[k] ? k : (k + 1) % 8]]);
+  }
+  // Gaps a loop does not part share a part: the lowest such gap names it.
+  int partOfGap[4];
+  for (int g = 0; g < groups; ++g) {
+    partOfGap[g] = g;
+    for (int h = 0; h < g && partOfGap[g] == g; ++h) {
+      bool parted = false;
+      for (int a = 0; a < groups && !parted; ++a)
+        for (int b = a + 1; b < groups && !parted; ++b)
+          parted = label[a] == label[b] && ((a <= g && g < b) != (a <= h && h < b));
+      if (!parted) partOfGap[g] = partOfGap[h];
+    }
+  }
+  int parts = 0;
+  for (int g = 0; g < groups; ++g) parts += partOfGap[g] == g;
+  for (int s = 0; s < 4; ++s) {
+    const int k = sidePlace[s];
+    sidePart[s] = joined[k] ? -1 : partOfGap[gapOf[k]];
+  }
+  if (onBorder(u))
+    for (int k = 0; k < 8; ++k) {
+      const int x = u + ring[k], c = x >> 8, r = x & 255;
+      if (c < 1 || c > cols || r < 1 || r > rows) edgePart = partOfGap[gapOf[k]];
+    }
+  return parts;
+}
+
+// Takes out of `candidates` the open lands that cut nothing, found by the walls
+// around them; returns how many it took out.
+int dropOpenLandsCuttingNothing(const Plane& passable) {
+  bool anyOpen = false;
+  for (int c = 1; c <= cols && !anyOpen; ++c) anyOpen = any(candidates[c] & openPlane[c]);
+  if (!anyOpen) return 0;
+  labelWalls(passable);
+  int dropped = 0;
+  for (int c = 1; c <= cols; ++c) {
+    const Column open = candidates[c] & openPlane[c];
+    forRows(open, [&](int r) {
+      const Cell u = Cell(c * GridSize + r);
+      int sidePart[4], edgePart;
+      if (ringParts(u, passable, sidePart, edgePart) > 1) return;
+      trial[u] = std::uint16_t(base);
+      candidates[c] = without(candidates[c], rowSpan(r, r));
+      ++dropped;
+    });
+  }
+  return dropped;
+}
+
 // Floods the open area, the pockets, and those holding an enemy (the count with
 // nothing taken); writes the counts of the lands that cut nothing and leaves the
 // others in `candidates`. Returns how many are left, or -1 when the open area winds
@@ -644,7 +787,7 @@ int countLandsCuttingNothing() {
 
   // Beyond the edge counts as open; a cell alone among open cells; a cell outside
   // the pockets alone among pocket cells.
-  static Plane passable, openAlone, outside, pocketAlone;
+  static Plane openAlone, outside, pocketAlone;
   for (int c = 0; c < GridSize; ++c) {
     passable[c] = c < 1 || c > cols ? AllRows : openPlane[c] | without(AllRows, field);
     outside[c] = without(AllRows, pocketPlane[c]);
@@ -674,6 +817,7 @@ int countLandsCuttingNothing() {
     candidates[c] = without(open, openDone) | without(withEnemy, pocketDone);
     left += popcount(candidates[c]);
   }
+  if (left > 0) left -= dropOpenLandsCuttingNothing(passable);
   return left;
 }
 
@@ -681,7 +825,8 @@ int countLandsCuttingNothing() {
 //
 // A land tried on its own: a flood from each cell beside it over the open area (or
 // over its pocket) without the land, the floods in turn a cell at a time. Floods
-// that meet are one part; a part that reaches the edge of the field is open; a part
+// that meet are one part, and so are those that the walls around an open land put
+// in one part from the start; a part that reaches the edge of the field is open; a part
 // whose floods run dry is enclosed. Once every part is known, the land's count
 // follows from the enclosed parts and the pockets that they touch at a corner, and
 // from which parts touch each other at a corner.
@@ -737,6 +882,7 @@ bool tryAlone(Cell v, bool inPocket) {
   int floods = 0, waiting[MaxFloods], up[MaxFloods], cells[MaxFloods], enemies[MaxFloods];
   bool open[MaxFloods];
   unsigned corners[MaxFloods];
+  int partOfFlood[MaxFloods];  // the side step it starts from, or -2 for the edge
   const auto top = [&](int f) {
     while (up[f] != f) f = up[f];
     return f;
@@ -779,12 +925,31 @@ bool tryAlone(Cell v, bool inPocket) {
     const Cell n = Cell(v + Step[s]);
     if (!has(room[n >> 8], n & 255) || takenBy(n) >= 0) continue;
     up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = false, corners[floods] = 0;
+    partOfFlood[floods] = s;
     take(floods++, n);
   }
   const int vc = v >> 8, vr = v & 255;
   if (!inPocket && (vc == 1 || vc == cols || vr == 1 || vr == rows)) {  // the edge itself, beside the land
     up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = true, corners[floods] = 0;
+    partOfFlood[floods] = -2;
     ++floods;
+  }
+  if (!inPocket) {  // floods that the walls around the land leave in one part are one from the start
+    int sidePart[4], edgePart;
+    ringParts(v, passable, sidePart, edgePart);
+    for (int f = 0; f < floods; ++f) {
+      const int part = partOfFlood[f] == -2 ? edgePart : sidePart[partOfFlood[f]];
+      for (int g = 0; g < f; ++g) {
+        const int other = partOfFlood[g] == -2 ? edgePart : sidePart[partOfFlood[g]];
+        if (other != part || part < 0) continue;
+        const int a = top(f), b = top(g);
+        if (a != b) {
+          up[a] = b;
+          open[b] = open[b] || open[a];
+        }
+        break;
+      }
+    }
   }
 
   // Whether every part is known: in the open area, every part open or dry but for at
