@@ -98,6 +98,7 @@ std::uint32_t recCount;
 std::uint16_t trial[Planes];
 
 const TGameRecord* field;  // the position of the current call
+bool triedKnown = false;   // whether triedPlane holds the lands tried by the last call
 int cols, rows;
 int base;    // the count with no land taken
 Cell order;  // last visiting order given
@@ -760,7 +761,7 @@ int dropOpenLandsCuttingNothing(const Plane& passable) {
 // Floods the open area, the pockets, and those holding an enemy (the count with
 // nothing taken); writes the counts of the lands that cut nothing and leaves the
 // others in `candidates`. Returns how many are left, or -1 when the open area winds
-// too much for a flood by columns (the walks then do all).
+// too much for a flood by columns or too many lands are left (the walks then do all).
 int countLandsCuttingNothing() {
   const Column field = rowSpan(1, rows), edgeRows = rowSpan(1, 1) | rowSpan(rows, rows);
   static Plane room;
@@ -817,7 +818,14 @@ int countLandsCuttingNothing() {
     candidates[c] = without(open, openDone) | without(withEnemy, pocketDone);
     left += popcount(candidates[c]);
   }
+  // Lands that cut something each cost a flood of what they cut off: when they are
+  // many (corridors, where every land cuts the rest of its corridor off), the walks
+  // cost less.
+  long lands = 0;
+  for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
+  if (left > lands / 8) return -1;
   if (left > 0) left -= dropOpenLandsCuttingNothing(passable);
+  if (left > lands / 8) return -1;
   return left;
 }
 
@@ -1084,11 +1092,27 @@ bool tryCandidates() {
 
 const std::uint16_t* trialCounts(std::uint8_t mover) { return trialCounts(GameRecord, mover); }
 
+BestTrial bestTrial() {
+  BestTrial best;
+  if (!triedKnown) return best;
+  for (int c = 1; c <= cols; ++c)
+    forRows(triedPlane[c], [&](int r) {
+      best.tried = true;
+      if (const std::uint16_t n = trial[c * GridSize + r]; n > best.count) {
+        best.count = n;
+        best.col = c;
+        best.row = r;
+      }
+    });
+  return best;
+}
+
 const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover) {
   field = &position;
   cols = position.ColCount;
   rows = position.RowCount;
-  if (cols > MaxFieldSize || rows > MaxFieldSize) {  // no ring inside the grid: nothing to try
+  triedKnown = cols <= MaxFieldSize && rows <= MaxFieldSize;
+  if (!triedKnown) {  // no ring inside the grid: nothing to try
     std::fill(std::begin(trial), std::end(trial), NoTrial);
     return trial;
   }
@@ -1098,9 +1122,7 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
   const Census census = classify(mover);
   if (!census.tried) return trial;  // nothing to try
   if (!census.enemy) {               // no pocket can hold an enemy: every count is 0
-    for (int c = 1; c <= cols; ++c)
-      for (int r = 1; r <= rows; ++r)
-        if (flags[c * GridSize + r] & Tried) trial[c * GridSize + r] = 0;
+    for (int c = 1; c <= cols; ++c) forRows(triedPlane[c], [c](int r) { trial[c * GridSize + r] = 0; });
     return trial;
   }
   if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates())) return trial;
