@@ -532,6 +532,7 @@ void walkOpen(Cell s) {
 FloodSpace space;
 Plane openPlane, pocketPlane, enemyPocketPlane;
 Plane passable;  // the open area and everything beyond the edge
+bool openKnown;  // whether openPlane holds the whole open area
 Plane candidates;  // the lands that need a look of their own
 
 // A plane shifted so that bit r of column c tells about the neighbour of (c, r) in
@@ -771,7 +772,8 @@ int countLandsCuttingNothing() {
     if (c < 1 || c > cols) continue;
     openPlane[c] = (c == 1 || c == cols) ? landPlane[c] : landPlane[c] & edgeRows;
   }
-  if (!floodUnlessWinding(space, room, openPlane, cols, rows, false)) return -1;
+  openKnown = floodUnlessWinding(space, room, openPlane, cols, rows, false);
+  if (!openKnown) return -1;
 
   bool anyPocket = false;
   for (int c = 0; c < GridSize; ++c) {
@@ -1119,6 +1121,7 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
   base = 0;
   order = 0;
   recCount = 0;
+  openKnown = false;
   const Census census = classify(mover);
   if (!census.tried) return trial;  // nothing to try
   if (!census.enemy) {               // no pocket can hold an enemy: every count is 0
@@ -1129,9 +1132,13 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
 
   // The walks, for every land tried.
   base = 0;
-  forBorder([](Cell b) {
-    if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);
-  });
+  if (openKnown) {  // the flood by columns found the open area
+    for (int c = 1; c <= cols; ++c) forRows(openPlane[c], [c](int r) { setState(Cell(c * GridSize + r), Open); });
+  } else {
+    forBorder([](Cell b) {
+      if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);
+    });
+  }
   for (int c = 2; c <= cols - 1; ++c)
     for (int r = 2; r <= rows - 1; ++r) {
       const Cell i = Cell(c * GridSize + r);
