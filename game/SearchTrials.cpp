@@ -37,7 +37,7 @@ enum : std::uint8_t {
   Enemy = 2,  // ... holding the opponent's land
   Tried = 4,  // a free land that the search tries
 };
-// Where the walks have been (the bits of flags above those three).
+// Where the walks have been (a plane of its own, apart from the flags).
 enum : std::uint8_t {
   Unseen = 0,
   Queued = 1,        // waiting in the open area's flood
@@ -74,6 +74,7 @@ static_assert(sizeof(Node) == 16);
 
 Node node[Planes];
 std::uint8_t flags[Planes];
+std::uint8_t state[Planes];  // where the walks have been
 // Pocket (at its first land): the last open land seen touching it. Before the open
 // area is walked, a pocket land keeps here the lands of the pieces holding an enemy
 // that taking it cuts off.
@@ -109,8 +110,8 @@ constexpr std::uint8_t pairBit(int a, int b) {
   return std::uint8_t(1u << (first[a] + (b - a - 1)));
 }
 
-std::uint8_t stateOf(Cell i) { return flags[i] >> 3; }
-void setState(Cell i, std::uint8_t s) { flags[i] = std::uint8_t((flags[i] & 7) | (s << 3)); }
+std::uint8_t stateOf(Cell i) { return state[i]; }
+void setState(Cell i, std::uint8_t s) { state[i] = s; }
 bool isLand(Cell i) { return (flags[i] & Land) != 0; }
 int parentStep(Cell i) { return node[i].dirs & 15; }
 bool onBorder(Cell i) {
@@ -136,6 +137,7 @@ Census classify(std::uint8_t mover) {
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
   const auto& cells = field->Cells;
   std::memset(flags, 0, std::size_t(cols + 2) * GridSize);
+  std::memset(state, Unseen, std::size_t(cols + 2) * GridSize);
   for (int c = 0; c < GridSize; ++c) landPlane[c] = enemyPlane[c] = triedPlane[c] = NoRows;
   std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
   std::uint64_t tried = 0, enemy = 0;
@@ -201,8 +203,7 @@ void forBorder(Visit&& visit) {
 // Step 1: the open area, flooded by side steps from the edge, a run of a column at
 // a time.
 bool waiting(Cell i) {
-  const std::uint8_t f = flags[i];
-  return (f & Land) && (f >> 3) <= Queued;
+  return (flags[i] & Land) && state[i] <= Queued;
 }
 
 void floodOpen(Cell s) {
@@ -287,6 +288,10 @@ void scorePocketLands() {
   for (int c = 2; c <= cols - 1; ++c)
     for (int r = 2; r <= rows - 1; ++r) {
       const Cell i = Cell(c * GridSize + r);
+      if (r + 7 <= rows - 1 && bytesEqual(load8(&state[i]), PocketDone) == 0) {  // eight at once
+        r += 7;
+        continue;
+      }
       if (stateOf(i) != PocketDone) continue;
       if (flags[i] & Tried) {
         const Node& root = node[node[i].up];
@@ -388,9 +393,8 @@ void discoverOpen(Cell x, std::uint8_t parent) {
   for (int s = 4; s < 8; ++s) {
     if (sides & ((1u << Beside[s - 4][0]) | (1u << Beside[s - 4][1]))) continue;
     const Cell y = Cell(x + Step[s]);
-    const std::uint8_t f = flags[y];
-    if (!(f & Land)) continue;
-    const std::uint8_t st = f >> 3;
+    if (!(flags[y] & Land)) continue;
+    const std::uint8_t st = state[y];
     if (st == PocketDone)
       touchPocket(x, node[y].up);
     else if (st == OpenDone)
@@ -412,7 +416,7 @@ void scoreOpenLand(Cell u) {
     trial[u] = std::uint16_t(base);
     return;
   }
-  if (std::has_single_bit(unsigned(cut))) {  // one part: it joins what it touches
+  if ((cut & (cut - 1)) == 0) {  // one part: it joins what it touches
     const Node& part = node[u + Step[std::countr_zero(unsigned(cut))]];
     const int lands = part.size + part.sumAll;
     trial[u] = std::uint16_t(base + (part.enemies + part.sumEnemy > 0 ? lands : 0) - part.sumEnemy);
@@ -445,7 +449,7 @@ void scoreOpenLand(Cell u) {
     if (pocketMask[p] == 0) continue;  // already taken
     const int m = pocketMask[p] & cut;
     pocketMask[p] = 0;
-    const int parts = std::popcount(unsigned(m));
+    const int parts = popcount64(unsigned(m));
     if (parts < 2) continue;
     const int first = std::countr_zero(unsigned(m));
     for (int s = first + 1; s < 4; ++s)
@@ -1142,6 +1146,10 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
   for (int c = 2; c <= cols - 1; ++c)
     for (int r = 2; r <= rows - 1; ++r) {
       const Cell i = Cell(c * GridSize + r);
+      if (r + 7 <= rows - 1 && (load8(&flags[i]) & bytesEqual(load8(&state[i]), Unseen) & Ones) == 0) {
+        r += 7;  // eight at once: no land unseen among them
+        continue;
+      }
       if (isLand(i) && stateOf(i) == Unseen) walkPocket(i);
     }
   scorePocketLands();
