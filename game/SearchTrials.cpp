@@ -988,7 +988,10 @@ bool tryAlone(Cell v, bool inPocket) {
     return runs == 0 || (opens == 0 && runs == 1);
   };
   int running = -1;
-  while (!known(running)) {
+  bool changed = true;  // whether a part ran dry, met another or reached the edge
+  for (;;) {
+    if (changed && known(running)) break;
+    changed = false;
     for (int f = 0; f < floods; ++f) {
       if (waiting[f] == 0 || (!inPocket && open[top(f)])) continue;  // dry, or its part known open
       const Cell x = floodCells[f][--waiting[f]];
@@ -1000,12 +1003,14 @@ bool tryAlone(Cell v, bool inPocket) {
           if (a != b) {
             up[a] = b;
             open[b] = open[b] || open[a];
+            changed = true;
           }
           continue;
         }
         if (--budget < 0) return false;
         take(f, y);
       }
+      changed = changed || waiting[f] == 0 || (!inPocket && open[top(f)]);
     }
   }
 
