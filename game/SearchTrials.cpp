@@ -374,11 +374,32 @@ void touchPocket(Cell x, Cell p) {
   recHead[l] = rec;
 }
 
+// Per cell of the field, one bit per side step (up, down, left, right) to a land that
+// is not the mover's.
+std::uint8_t landSides[Planes];
+
+void findLandSides() {
+  for (int c = 1; c <= cols; ++c) {
+    int r = 1;
+    for (; r <= rows && r + 8 < GridSize; r += 8) {  // eight at once, within the column's bytes
+      const std::uint64_t up = load8(&flags[c * GridSize + r - 1]) & Ones, down = load8(&flags[c * GridSize + r + 1]) & Ones;
+      const std::uint64_t left = load8(&flags[(c - 1) * GridSize + r]) & Ones;
+      const std::uint64_t right = load8(&flags[(c + 1) * GridSize + r]) & Ones;
+      store8(&landSides[c * GridSize + r], up << Up | down << Down | left << Left | right << Right);
+    }
+    for (; r <= rows; ++r) {
+      const Cell x = Cell(c * GridSize + r);
+      unsigned sides = 0;
+      for (int s = 0; s < 4; ++s) sides |= unsigned(flags[x + Step[s]] & Land) << s;
+      landSides[x] = std::uint8_t(sides);
+    }
+  }
+}
+
 void discoverOpen(Cell x, std::uint8_t parent) {
   setState(x, OpenActive);
   Node& n = node[x];
-  unsigned sides = 0;
-  for (int s = 0; s < 4; ++s) sides |= unsigned(flags[x + Step[s]] & Land) << s;
+  const unsigned sides = landSides[x];
   n.dirs = std::uint8_t(parent | (parent == NoStep ? sides : sides & ~(1u << parent)) << 4);
   n.pre = n.low = ++order;
   if (onBorder(x)) n.low = 0;  // joined to the edge
@@ -1159,6 +1180,7 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
     }
   scorePocketLands();
 
+  findLandSides();
   node[Edge].up = Edge;
   node[Edge].pre = 0;
   forBorder([](Cell b) {
