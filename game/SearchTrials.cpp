@@ -697,6 +697,7 @@ void labelWalls(const Plane& passable) {
     });
     counts[c & 1] = n;
   }
+  for (std::uint16_t run = 1; run <= next; ++run) runParent[run] = wallOf(run);  // each run straight to its wall
 }
 
 // The parts that taking open land u leaves around it, told from the walls around
@@ -762,6 +763,10 @@ int ringParts(Cell u, const Plane& passable, int (&sidePart)[4], int& edgePart) 
   return parts;
 }
 
+// An open land left in `candidates`: what ringParts gave, three bits a part plus
+// one (the edge's, then the sides' up, down, left, right).
+std::uint16_t partsAround[Planes];
+
 // Takes out of `candidates` the open lands that cut nothing, found by the walls
 // around them; returns how many it took out.
 int dropOpenLandsCuttingNothing(const Plane& passable) {
@@ -775,7 +780,12 @@ int dropOpenLandsCuttingNothing(const Plane& passable) {
     forRows(open, [&](int r) {
       const Cell u = Cell(c * GridSize + r);
       int sidePart[4], edgePart;
-      if (ringParts(u, passable, sidePart, edgePart) > 1) return;
+      if (ringParts(u, passable, sidePart, edgePart) > 1) {  // kept for the floods of its own
+        std::uint16_t code = std::uint16_t(edgePart + 1);
+        for (int s = 0; s < 4; ++s) code = std::uint16_t(code << 3 | (sidePart[s] + 1));
+        partsAround[u] = code;
+        return;
+      }
       trial[u] = std::uint16_t(base);
       candidates[c] = without(candidates[c], rowSpan(r, r));
       ++dropped;
@@ -970,8 +980,10 @@ bool tryAlone(Cell v, bool inPocket) {
     ++floods;
   }
   if (!inPocket) {  // floods that the walls around the land leave in one part are one from the start
-    int sidePart[4], edgePart;
-    ringParts(v, passable, sidePart, edgePart);
+    int sidePart[4];
+    std::uint16_t code = partsAround[v];
+    for (int s = 3; s >= 0; --s, code >>= 3) sidePart[s] = (code & 7) - 1;
+    const int edgePart = (code & 7) - 1;
     for (int f = 0; f < floods; ++f) {
       const int part = partOfFlood[f] == -2 ? edgePart : sidePart[partOfFlood[f]];
       for (int g = 0; g < f; ++g) {
