@@ -29,19 +29,13 @@ void poisk() {
       Opponent = BlueLand;
     }
     const std::uint16_t* counts = trialCounts(Mover);
-    bool tried = false;
-    for (int c = 1; c <= cols; ++c)
-      for (int r = 1; r <= rows; ++r) {
-        // Lands not tried count as 0, which never beats best: no branch on them.
-        const std::uint16_t n = counts[c * GridSize + r];
-        const bool isTrial = n != NoTrial;
-        tried |= isTrial;
-        if (const std::uint16_t count = isTrial ? n : 0; count > best) {
-          best = count;
-          BestCol = std::uint8_t(c);
-          BestRow = std::uint8_t(r);
-        }
-      }
+    const BestTrial found = bestTrial();
+    const bool tried = found.tried;
+    if (found.count > best) {
+      best = found.count;
+      BestCol = std::uint8_t(found.col);
+      BestRow = std::uint8_t(found.row);
+    }
     // FillCount as the scan leaves it: the last land's neighbour count or trial count.
     const std::uint16_t last = counts[cols * GridSize + rows];
     if (last != NoTrial) {

@@ -37,7 +37,7 @@ enum : std::uint8_t {
   Enemy = 2,  // ... holding the opponent's land
   Tried = 4,  // a free land that the search tries
 };
-// Where the walks have been (the bits of flags above those three).
+// Where the walks have been (a plane of its own, apart from the flags).
 enum : std::uint8_t {
   Unseen = 0,
   Queued = 1,        // waiting in the open area's flood
@@ -74,6 +74,7 @@ static_assert(sizeof(Node) == 16);
 
 Node node[Planes];
 std::uint8_t flags[Planes];
+std::uint8_t state[Planes];  // where the walks have been
 // Pocket (at its first land): the last open land seen touching it. Before the open
 // area is walked, a pocket land keeps here the lands of the pieces holding an enemy
 // that taking it cuts off.
@@ -98,6 +99,7 @@ std::uint32_t recCount;
 std::uint16_t trial[Planes];
 
 const TGameRecord* field;  // the position of the current call
+bool triedKnown = false;   // whether triedPlane holds the lands tried by the last call
 int cols, rows;
 int base;    // the count with no land taken
 Cell order;  // last visiting order given
@@ -108,8 +110,8 @@ constexpr std::uint8_t pairBit(int a, int b) {
   return std::uint8_t(1u << (first[a] + (b - a - 1)));
 }
 
-std::uint8_t stateOf(Cell i) { return flags[i] >> 3; }
-void setState(Cell i, std::uint8_t s) { flags[i] = std::uint8_t((flags[i] & 7) | (s << 3)); }
+std::uint8_t stateOf(Cell i) { return state[i]; }
+void setState(Cell i, std::uint8_t s) { state[i] = s; }
 bool isLand(Cell i) { return (flags[i] & Land) != 0; }
 int parentStep(Cell i) { return node[i].dirs & 15; }
 bool onBorder(Cell i) {
@@ -135,6 +137,7 @@ Census classify(std::uint8_t mover) {
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
   const auto& cells = field->Cells;
   std::memset(flags, 0, std::size_t(cols + 2) * GridSize);
+  std::memset(state, Unseen, std::size_t(cols + 2) * GridSize);
   for (int c = 0; c < GridSize; ++c) landPlane[c] = enemyPlane[c] = triedPlane[c] = NoRows;
   std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
   std::uint64_t tried = 0, enemy = 0;
@@ -200,8 +203,7 @@ void forBorder(Visit&& visit) {
 // Step 1: the open area, flooded by side steps from the edge, a run of a column at
 // a time.
 bool waiting(Cell i) {
-  const std::uint8_t f = flags[i];
-  return (f & Land) && (f >> 3) <= Queued;
+  return (flags[i] & Land) && state[i] <= Queued;
 }
 
 void floodOpen(Cell s) {
@@ -286,6 +288,10 @@ void scorePocketLands() {
   for (int c = 2; c <= cols - 1; ++c)
     for (int r = 2; r <= rows - 1; ++r) {
       const Cell i = Cell(c * GridSize + r);
+      if (r + 7 <= rows - 1 && bytesEqual(load8(&state[i]), PocketDone) == 0) {  // eight at once
+        r += 7;
+        continue;
+      }
       if (stateOf(i) != PocketDone) continue;
       if (flags[i] & Tried) {
         const Node& root = node[node[i].up];
@@ -368,11 +374,32 @@ void touchPocket(Cell x, Cell p) {
   recHead[l] = rec;
 }
 
+// Per cell of the field, one bit per side step (up, down, left, right) to a land that
+// is not the mover's.
+std::uint8_t landSides[Planes];
+
+void findLandSides() {
+  for (int c = 1; c <= cols; ++c) {
+    int r = 1;
+    for (; r <= rows && r + 8 < GridSize; r += 8) {  // eight at once, within the column's bytes
+      const std::uint64_t up = load8(&flags[c * GridSize + r - 1]) & Ones, down = load8(&flags[c * GridSize + r + 1]) & Ones;
+      const std::uint64_t left = load8(&flags[(c - 1) * GridSize + r]) & Ones;
+      const std::uint64_t right = load8(&flags[(c + 1) * GridSize + r]) & Ones;
+      store8(&landSides[c * GridSize + r], up << Up | down << Down | left << Left | right << Right);
+    }
+    for (; r <= rows; ++r) {
+      const Cell x = Cell(c * GridSize + r);
+      unsigned sides = 0;
+      for (int s = 0; s < 4; ++s) sides |= unsigned(flags[x + Step[s]] & Land) << s;
+      landSides[x] = std::uint8_t(sides);
+    }
+  }
+}
+
 void discoverOpen(Cell x, std::uint8_t parent) {
   setState(x, OpenActive);
   Node& n = node[x];
-  unsigned sides = 0;
-  for (int s = 0; s < 4; ++s) sides |= unsigned(flags[x + Step[s]] & Land) << s;
+  const unsigned sides = landSides[x];
   n.dirs = std::uint8_t(parent | (parent == NoStep ? sides : sides & ~(1u << parent)) << 4);
   n.pre = n.low = ++order;
   if (onBorder(x)) n.low = 0;  // joined to the edge
@@ -387,9 +414,8 @@ void discoverOpen(Cell x, std::uint8_t parent) {
   for (int s = 4; s < 8; ++s) {
     if (sides & ((1u << Beside[s - 4][0]) | (1u << Beside[s - 4][1]))) continue;
     const Cell y = Cell(x + Step[s]);
-    const std::uint8_t f = flags[y];
-    if (!(f & Land)) continue;
-    const std::uint8_t st = f >> 3;
+    if (!(flags[y] & Land)) continue;
+    const std::uint8_t st = state[y];
     if (st == PocketDone)
       touchPocket(x, node[y].up);
     else if (st == OpenDone)
@@ -411,7 +437,7 @@ void scoreOpenLand(Cell u) {
     trial[u] = std::uint16_t(base);
     return;
   }
-  if (std::has_single_bit(unsigned(cut))) {  // one part: it joins what it touches
+  if ((cut & (cut - 1)) == 0) {  // one part: it joins what it touches
     const Node& part = node[u + Step[std::countr_zero(unsigned(cut))]];
     const int lands = part.size + part.sumAll;
     trial[u] = std::uint16_t(base + (part.enemies + part.sumEnemy > 0 ? lands : 0) - part.sumEnemy);
@@ -444,7 +470,7 @@ void scoreOpenLand(Cell u) {
     if (pocketMask[p] == 0) continue;  // already taken
     const int m = pocketMask[p] & cut;
     pocketMask[p] = 0;
-    const int parts = std::popcount(unsigned(m));
+    const int parts = popcount64(unsigned(m));
     if (parts < 2) continue;
     const int first = std::countr_zero(unsigned(m));
     for (int s = first + 1; s < 4; ++s)
@@ -522,12 +548,16 @@ void walkOpen(Cell s) {
 // cuts nothing, and keeps the count with nothing taken (in a pocket holding an
 // enemy, that count less the land itself).
 //
-// The few lands left are tried one by one, with floods from the cells beside them
-// that stop as soon as each part is known to be enclosed or open. When those floods
+// Of the open lands left, those cut nothing whose groups of walls around them
+// belong to different walls (below); the few lands left then are tried one by one,
+// with floods from the cells beside them that stop as soon as each part is known to
+// be enclosed or open. When those floods
 // would cost more than a walk, the walks above take over.
 
 FloodSpace space;
 Plane openPlane, pocketPlane, enemyPocketPlane;
+Plane passable;  // the open area and everything beyond the edge
+bool openKnown;  // whether openPlane holds the whole open area
 Plane candidates;  // the lands that need a look of their own
 
 // A plane shifted so that bit r of column c tells about the neighbour of (c, r) in
@@ -614,10 +644,160 @@ Column pocketLandsCuttingNothing(const Plane& outside, const Plane& alone, int c
   return atMostOneMore(groups, single);
 }
 
+// ---- The walls around the open area ----
+//
+// The cells of the field outside the open area (the mover's lands and the pockets)
+// are the walls; two walls touching at a side or a corner are one wall. An open land
+// that the neighbourhood leaves in doubt cuts something off exactly when two of the
+// groups of walls around it belong to one wall: with the land they close a loop, and
+// the open cell beside it between those groups lies inside. The walls are found a
+// run of a column at a time, runs that touch joined with union-find.
+
+std::uint16_t runOf[Planes];      // the run of a wall cell
+std::uint16_t runParent[Planes];  // union-find over the runs (run 0 is unused)
+
+std::uint16_t wallOf(std::uint16_t run) {
+  while (runParent[run] != run) {
+    runParent[run] = runParent[runParent[run]];
+    run = runParent[run];
+  }
+  return run;
+}
+
+// Labels the walls; `passable` is the open area and everything beyond the edge.
+void labelWalls(const Plane& passable) {
+  struct Run {
+    int top, bottom;
+    std::uint16_t id;
+  };
+  static Run runs[2][GridSize / 2 + 1];
+  int counts[2] = {0, 0};
+  std::uint16_t next = 0;
+  for (int c = 1; c <= cols; ++c) {
+    Run* now = runs[c & 1];
+    const Run* before = runs[(c - 1) & 1];
+    const int nBefore = c == 1 ? 0 : counts[(c - 1) & 1];
+    int n = 0, j = 0;
+    const Column wall = without(rowSpan(1, rows), passable[c]);
+    // The runs of the column: each begins at a wall whose row above is no wall.
+    const Column starts = without(wall, shiftedDown(wall));
+    forRows(starts, [&](int top) {
+      int bottom = top;
+      while (has(wall, bottom + 1)) ++bottom;
+      const std::uint16_t id = ++next;
+      runParent[id] = id;
+      for (int r = top; r <= bottom; ++r) runOf[c * GridSize + r] = id;
+      // Runs of the column before that touch this one, corners included.
+      while (j < nBefore && before[j].bottom < top - 1) ++j;
+      for (int k = j; k < nBefore && before[k].top <= bottom + 1; ++k) {
+        const std::uint16_t a = wallOf(id), b = wallOf(before[k].id);
+        if (a != b) runParent[a] = b;
+      }
+      now[n++] = Run{top, bottom, id};
+    });
+    counts[c & 1] = n;
+  }
+  for (std::uint16_t run = 1; run <= next; ++run) runParent[run] = wallOf(run);  // each run straight to its wall
+}
+
+// The parts that taking open land u leaves around it, told from the walls around
+// it. Around the ring of eight cells, groups of walls (a corner between two walls
+// joins them) alternate with gaps of passable cells. Two groups that belong to one
+// wall close a loop through u and part the gaps on one side of it from those on the
+// other; gaps that no such loop parts lie in one part. Gives, for each side step
+// from u (up, down, left, right), the part of the cell there (if passable), and the
+// part of the gap holding the cells beyond the edge (-1 when none does). Returns the
+// number of parts.
+int ringParts(Cell u, const Plane& passable, int (&sidePart)[4], int& edgePart) {
+  // The ring, clockwise from the cell above; sides at even places.
+  constexpr int ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
+  constexpr int sidePlace[4] = {0, 4, 6, 2};  // up, down, left, right
+  bool wall[8], joined[8];
+  for (int k = 0; k < 8; ++k) {
+    const int x = u + ring[k];
+    wall[k] = !has(passable[x >> 8], x & 255);
+  }
+  for (int k = 0; k < 8; ++k) joined[k] = wall[k] || (k % 2 == 1 && wall[k - 1] && wall[(k + 1) % 8]);
+  edgePart = -1;
+  int start = -1;  // the first cell of a group
+  for (int k = 0; k < 8; ++k)
+    if (joined[k] && !joined[(k + 7) % 8]) start = k;
+  if (start < 0) {  // no group, or walls all round
+    if (joined[0]) return 0;
+    for (int s = 0; s < 4; ++s) sidePart[s] = 0;
+    edgePart = onBorder(u) ? 0 : -1;
+    return 1;
+  }
+  // From there on: the groups in turn, gap i following group i.
+  std::uint16_t label[4];
+  int gapOf[8], groups = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int k = (start + i) % 8;
+    gapOf[k] = -1;
+    if (!joined[k]) gapOf[k] = groups - 1;
+    else if (!joined[(k + 7) % 8]) label[groups++] = wallOf(runOf[u + ring[wall[k] ? k : (k + 1) % 8]]);
+  }
+  // Gaps a loop does not part share a part: the lowest such gap names it.
+  int partOfGap[4];
+  for (int g = 0; g < groups; ++g) {
+    partOfGap[g] = g;
+    for (int h = 0; h < g && partOfGap[g] == g; ++h) {
+      bool parted = false;
+      for (int a = 0; a < groups && !parted; ++a)
+        for (int b = a + 1; b < groups && !parted; ++b)
+          parted = label[a] == label[b] && ((a <= g && g < b) != (a <= h && h < b));
+      if (!parted) partOfGap[g] = partOfGap[h];
+    }
+  }
+  int parts = 0;
+  for (int g = 0; g < groups; ++g) parts += partOfGap[g] == g;
+  for (int s = 0; s < 4; ++s) {
+    const int k = sidePlace[s];
+    sidePart[s] = joined[k] ? -1 : partOfGap[gapOf[k]];
+  }
+  if (onBorder(u))
+    for (int k = 0; k < 8; ++k) {
+      const int x = u + ring[k], c = x >> 8, r = x & 255;
+      if (c < 1 || c > cols || r < 1 || r > rows) edgePart = partOfGap[gapOf[k]];
+    }
+  return parts;
+}
+
+// An open land left in `candidates`: what ringParts gave, three bits a part plus
+// one (the edge's, then the sides' up, down, left, right).
+std::uint16_t partsAround[Planes];
+
+// Takes out of `candidates` the open lands that cut nothing, found by the walls
+// around them; returns how many it took out.
+int dropOpenLandsCuttingNothing(const Plane& passable) {
+  bool anyOpen = false;
+  for (int c = 1; c <= cols && !anyOpen; ++c) anyOpen = any(candidates[c] & openPlane[c]);
+  if (!anyOpen) return 0;
+  labelWalls(passable);
+  int dropped = 0;
+  for (int c = 1; c <= cols; ++c) {
+    const Column open = candidates[c] & openPlane[c];
+    forRows(open, [&](int r) {
+      const Cell u = Cell(c * GridSize + r);
+      int sidePart[4], edgePart;
+      if (ringParts(u, passable, sidePart, edgePart) > 1) {  // kept for the floods of its own
+        std::uint16_t code = std::uint16_t(edgePart + 1);
+        for (int s = 0; s < 4; ++s) code = std::uint16_t(code << 3 | (sidePart[s] + 1));
+        partsAround[u] = code;
+        return;
+      }
+      trial[u] = std::uint16_t(base);
+      candidates[c] = without(candidates[c], rowSpan(r, r));
+      ++dropped;
+    });
+  }
+  return dropped;
+}
+
 // Floods the open area, the pockets, and those holding an enemy (the count with
 // nothing taken); writes the counts of the lands that cut nothing and leaves the
 // others in `candidates`. Returns how many are left, or -1 when the open area winds
-// too much for a flood by columns (the walks then do all).
+// too much for a flood by columns or too many lands are left (the walks then do all).
 int countLandsCuttingNothing() {
   const Column field = rowSpan(1, rows), edgeRows = rowSpan(1, 1) | rowSpan(rows, rows);
   static Plane room;
@@ -627,7 +807,8 @@ int countLandsCuttingNothing() {
     if (c < 1 || c > cols) continue;
     openPlane[c] = (c == 1 || c == cols) ? landPlane[c] : landPlane[c] & edgeRows;
   }
-  if (!floodUnlessWinding(space, room, openPlane, cols, rows, false)) return -1;
+  openKnown = floodUnlessWinding(space, room, openPlane, cols, rows, false);
+  if (!openKnown) return -1;
 
   bool anyPocket = false;
   for (int c = 0; c < GridSize; ++c) {
@@ -644,7 +825,7 @@ int countLandsCuttingNothing() {
 
   // Beyond the edge counts as open; a cell alone among open cells; a cell outside
   // the pockets alone among pocket cells.
-  static Plane passable, openAlone, outside, pocketAlone;
+  static Plane openAlone, outside, pocketAlone;
   for (int c = 0; c < GridSize; ++c) {
     passable[c] = c < 1 || c > cols ? AllRows : openPlane[c] | without(AllRows, field);
     outside[c] = without(AllRows, pocketPlane[c]);
@@ -674,6 +855,14 @@ int countLandsCuttingNothing() {
     candidates[c] = without(open, openDone) | without(withEnemy, pocketDone);
     left += popcount(candidates[c]);
   }
+  // Lands that cut something each cost a flood of what they cut off: when they are
+  // many (corridors, where every land cuts the rest of its corridor off), the walks
+  // cost less.
+  long lands = 0;
+  for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
+  if (left > lands / 8) return -1;
+  if (left > 0) left -= dropOpenLandsCuttingNothing(passable);
+  if (left > lands / 8) return -1;
   return left;
 }
 
@@ -681,7 +870,8 @@ int countLandsCuttingNothing() {
 //
 // A land tried on its own: a flood from each cell beside it over the open area (or
 // over its pocket) without the land, the floods in turn a cell at a time. Floods
-// that meet are one part; a part that reaches the edge of the field is open; a part
+// that meet are one part, and so are those that the walls around an open land put
+// in one part from the start; a part that reaches the edge of the field is open; a part
 // whose floods run dry is enclosed. Once every part is known, the land's count
 // follows from the enclosed parts and the pockets that they touch at a corner, and
 // from which parts touch each other at a corner.
@@ -737,6 +927,7 @@ bool tryAlone(Cell v, bool inPocket) {
   int floods = 0, waiting[MaxFloods], up[MaxFloods], cells[MaxFloods], enemies[MaxFloods];
   bool open[MaxFloods];
   unsigned corners[MaxFloods];
+  int partOfFlood[MaxFloods];  // the side step it starts from, or -2 for the edge
   const auto top = [&](int f) {
     while (up[f] != f) f = up[f];
     return f;
@@ -779,12 +970,33 @@ bool tryAlone(Cell v, bool inPocket) {
     const Cell n = Cell(v + Step[s]);
     if (!has(room[n >> 8], n & 255) || takenBy(n) >= 0) continue;
     up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = false, corners[floods] = 0;
+    partOfFlood[floods] = s;
     take(floods++, n);
   }
   const int vc = v >> 8, vr = v & 255;
   if (!inPocket && (vc == 1 || vc == cols || vr == 1 || vr == rows)) {  // the edge itself, beside the land
     up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = true, corners[floods] = 0;
+    partOfFlood[floods] = -2;
     ++floods;
+  }
+  if (!inPocket) {  // floods that the walls around the land leave in one part are one from the start
+    int sidePart[4];
+    std::uint16_t code = partsAround[v];
+    for (int s = 3; s >= 0; --s, code >>= 3) sidePart[s] = (code & 7) - 1;
+    const int edgePart = (code & 7) - 1;
+    for (int f = 0; f < floods; ++f) {
+      const int part = partOfFlood[f] == -2 ? edgePart : sidePart[partOfFlood[f]];
+      for (int g = 0; g < f; ++g) {
+        const int other = partOfFlood[g] == -2 ? edgePart : sidePart[partOfFlood[g]];
+        if (other != part || part < 0) continue;
+        const int a = top(f), b = top(g);
+        if (a != b) {
+          up[a] = b;
+          open[b] = open[b] || open[a];
+        }
+        break;
+      }
+    }
   }
 
   // Whether every part is known: in the open area, every part open or dry but for at
@@ -809,7 +1021,10 @@ bool tryAlone(Cell v, bool inPocket) {
     return runs == 0 || (opens == 0 && runs == 1);
   };
   int running = -1;
-  while (!known(running)) {
+  bool changed = true;  // whether a part ran dry, met another or reached the edge
+  for (;;) {
+    if (changed && known(running)) break;
+    changed = false;
     for (int f = 0; f < floods; ++f) {
       if (waiting[f] == 0 || (!inPocket && open[top(f)])) continue;  // dry, or its part known open
       const Cell x = floodCells[f][--waiting[f]];
@@ -821,12 +1036,14 @@ bool tryAlone(Cell v, bool inPocket) {
           if (a != b) {
             up[a] = b;
             open[b] = open[b] || open[a];
+            changed = true;
           }
           continue;
         }
         if (--budget < 0) return false;
         take(f, y);
       }
+      changed = changed || waiting[f] == 0 || (!inPocket && open[top(f)]);
     }
   }
 
@@ -919,39 +1136,63 @@ bool tryCandidates() {
 
 const std::uint16_t* trialCounts(std::uint8_t mover) { return trialCounts(GameRecord, mover); }
 
+BestTrial bestTrial() {
+  BestTrial best;
+  if (!triedKnown) return best;
+  for (int c = 1; c <= cols; ++c)
+    forRows(triedPlane[c], [&](int r) {
+      best.tried = true;
+      if (const std::uint16_t n = trial[c * GridSize + r]; n > best.count) {
+        best.count = n;
+        best.col = c;
+        best.row = r;
+      }
+    });
+  return best;
+}
+
 const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover) {
   field = &position;
   cols = position.ColCount;
   rows = position.RowCount;
-  if (cols > MaxFieldSize || rows > MaxFieldSize) {  // no ring inside the grid: nothing to try
+  triedKnown = cols <= MaxFieldSize && rows <= MaxFieldSize;
+  if (!triedKnown) {  // no ring inside the grid: nothing to try
     std::fill(std::begin(trial), std::end(trial), NoTrial);
     return trial;
   }
   base = 0;
   order = 0;
   recCount = 0;
+  openKnown = false;
   const Census census = classify(mover);
   if (!census.tried) return trial;  // nothing to try
   if (!census.enemy) {               // no pocket can hold an enemy: every count is 0
-    for (int c = 1; c <= cols; ++c)
-      for (int r = 1; r <= rows; ++r)
-        if (flags[c * GridSize + r] & Tried) trial[c * GridSize + r] = 0;
+    for (int c = 1; c <= cols; ++c) forRows(triedPlane[c], [c](int r) { trial[c * GridSize + r] = 0; });
     return trial;
   }
   if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates())) return trial;
 
   // The walks, for every land tried.
   base = 0;
-  forBorder([](Cell b) {
-    if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);
-  });
+  if (openKnown) {  // the flood by columns found the open area
+    for (int c = 1; c <= cols; ++c) forRows(openPlane[c], [c](int r) { setState(Cell(c * GridSize + r), Open); });
+  } else {
+    forBorder([](Cell b) {
+      if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);
+    });
+  }
   for (int c = 2; c <= cols - 1; ++c)
     for (int r = 2; r <= rows - 1; ++r) {
       const Cell i = Cell(c * GridSize + r);
+      if (r + 7 <= rows - 1 && (load8(&flags[i]) & bytesEqual(load8(&state[i]), Unseen) & Ones) == 0) {
+        r += 7;  // eight at once: no land unseen among them
+        continue;
+      }
       if (isLand(i) && stateOf(i) == Unseen) walkPocket(i);
     }
   scorePocketLands();
 
+  findLandSides();
   node[Edge].up = Edge;
   node[Edge].pre = 0;
   forBorder([](Cell b) {

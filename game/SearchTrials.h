@@ -42,3 +42,13 @@ const std::uint16_t* trialCounts(std::uint8_t mover);
 // The same for the field of `position`, a record apart from the game in progress.
 // One call at a time: the counts of every call share one array and one work space.
 const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover);
+
+// The land with the highest count of the last call: the first in scan order (columns,
+// then rows, ascending) among those with that count. With no count above 0, col and
+// row stay 0; tried tells whether any land was tried.
+struct BestTrial {
+  bool tried = false;
+  std::uint16_t count = 0;
+  int col = 0, row = 0;
+};
+BestTrial bestTrial();

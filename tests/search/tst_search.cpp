@@ -306,6 +306,18 @@ class SearchChoice : public QObject {
         "B..BB.B\n"
         "BBB..RB\n"
         "BBBBBBB") << true << 4 << 2 << 12;
+    QTest::newRow("one wall around a land parting three ways") << fixture(
+        ".........\n"
+        ".BBB.BBB.\n"
+        ".BR...RB.\n"
+        ".B..B..B.\n"
+        ".BBB.BBB.\n"
+        ".........") << true << 5 << 3 << 8;
+    QTest::newRow("an edge land parting the edge from a room") << fixture(
+        ".BB.BB.\n"
+        ".BR.RB.\n"
+        ".BBBBB.\n"
+        ".......") << true << 4 << 1 << 3;
     QTest::newRow("red trying") << fixture(
         "..R.R..\n"
         ".R...R.\n"
