@@ -670,6 +670,14 @@ Column pocketLandsCuttingNothing(const Plane& outside, const Plane& alone, int c
 // the open cell beside it between those groups lies inside. The walls are found a
 // run of a column at a time, runs that touch joined with union-find.
 
+// The last row of the run of `a` that holds row r (row 255 is never in one).
+int runBottom(const Column& a, int r) {
+  int k = r >> 6;
+  std::uint64_t gaps = ~a.w[k] & (~std::uint64_t(0) << (r & 63));
+  while (gaps == 0 && k < 3) gaps = ~a.w[++k];
+  return 64 * k + std::countr_zero(gaps) - 1;
+}
+
 std::uint16_t runOf[Planes];      // the run of a wall cell
 std::uint16_t runParent[Planes];  // union-find over the runs (run 0 is unused)
 
@@ -699,11 +707,10 @@ void labelWalls(const Plane& passable) {
     // The runs of the column: each begins at a wall whose row above is no wall.
     const Column starts = without(wall, shiftedDown(wall));
     forRows(starts, [&](int top) {
-      int bottom = top;
-      while (has(wall, bottom + 1)) ++bottom;
+      const int bottom = runBottom(wall, top);
       const std::uint16_t id = ++next;
       runParent[id] = id;
-      for (int r = top; r <= bottom; ++r) runOf[c * GridSize + r] = id;
+      std::fill_n(&runOf[c * GridSize + top], bottom - top + 1, id);
       // Runs of the column before that touch this one, corners included.
       while (j < nBefore && before[j].bottom < top - 1) ++j;
       for (int k = j; k < nBefore && before[k].top <= bottom + 1; ++k) {
@@ -893,6 +900,10 @@ int countLandsCuttingNothing() {
 // follows from the enclosed parts and the pockets that they touch at a corner, and
 // from which parts touch each other at a corner.
 
+// Where a cell lies: in the open area, in a pocket (or neither).
+enum : std::uint8_t { InOpen = 1, InPocket = 2 };
+std::uint8_t kind[Planes];
+
 constexpr int MaxFloods = 8;
 std::uint32_t seenBy[Planes];  // serial * MaxFloods + flood, of the land whose flood took the cell
 std::uint32_t serial;          // of the land being tried
@@ -913,10 +924,10 @@ int pocketNumber(Cell y) {
   while (n > 0) {
     const Cell x = pocketQueue[--n];
     ++size;
-    enemies += has(enemyPlane[x >> 8], x & 255);
+    enemies += (flags[x] & Enemy) != 0;
     for (int s = 0; s < 8; ++s) {
       const Cell z = Cell(x + Step[s]);
-      if (pocketOf[z] == 0 && has(pocketPlane[z >> 8], z & 255)) {
+      if (pocketOf[z] == 0 && (kind[z] & InPocket)) {
         pocketOf[z] = std::uint16_t(id);
         pocketQueue[n++] = z;
       }
@@ -935,7 +946,7 @@ bool tryAlone(Cell v, bool inPocket) {
     serial = 1;
   }
   const std::uint32_t stamp = serial * MaxFloods;
-  const Plane& room = inPocket ? pocketPlane : openPlane;
+  const std::uint8_t room = inPocket ? InPocket : InOpen;
   const int steps = inPocket ? 8 : 4;
   const auto takenBy = [&](Cell x) { return (seenBy[x] & ~std::uint32_t(MaxFloods - 1)) == stamp ? int(seenBy[x] & (MaxFloods - 1)) : -1; };
 
@@ -963,13 +974,13 @@ bool tryAlone(Cell v, bool inPocket) {
     seenBy[x] = stamp + std::uint32_t(f);
     floodCells[f][waiting[f]++] = x;
     ++cells[f];
-    enemies[f] += has(enemyPlane[x >> 8], x & 255);
+    enemies[f] += (flags[x] & Enemy) != 0;
     if (inPocket) return;
     const int c = x >> 8, r = x & 255;
     if (c == 1 || c == cols || r == 1 || r == rows) open[f] = open[top(f)] = true;
     for (int s = 4; s < 8; ++s) {  // the corners
       const Cell y = Cell(x + Step[s]);
-      if (has(pocketPlane[y >> 8], y & 255)) {
+      if (kind[y] & InPocket) {
         const int p = pocketNumber(y);
         if (touchSerial[p] != serial) {
           touchSerial[p] = serial;
@@ -985,7 +996,7 @@ bool tryAlone(Cell v, bool inPocket) {
   };
   for (int s = 0; s < steps; ++s) {
     const Cell n = Cell(v + Step[s]);
-    if (!has(room[n >> 8], n & 255) || takenBy(n) >= 0) continue;
+    if (!(kind[n] & room) || takenBy(n) >= 0) continue;
     up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = false, corners[floods] = 0;
     partOfFlood[floods] = s;
     take(floods++, n);
@@ -1047,7 +1058,7 @@ bool tryAlone(Cell v, bool inPocket) {
       const Cell x = floodCells[f][--waiting[f]];
       for (int s = 0; s < steps; ++s) {
         const Cell y = Cell(x + Step[s]);
-        if (y == v || !has(room[y >> 8], y & 255)) continue;
+        if (y == v || !(kind[y] & room)) continue;
         if (const int g = takenBy(y); g >= 0) {
           const int a = top(f), b = top(g);
           if (a != b) {
@@ -1134,6 +1145,12 @@ bool tryAlone(Cell v, bool inPocket) {
 
 // Tries every land left in `candidates` on its own; false when the budget runs out.
 bool tryCandidates() {
+  for (int c = 0; c < GridSize; ++c)  // where each cell lies, eight rows at a time
+    for (int k = 0; k < GridSize / 8; ++k) {
+      const int word = k >> 3, shift = 8 * (k & 7);
+      const auto rows = [&](const Plane& plane) { return Spread.of[(plane[c].w[word] >> shift) & 0xFF]; };
+      store8(&kind[c * GridSize + 8 * k], (rows(openPlane) & Ones * InOpen) | (rows(pocketPlane) & Ones * InPocket));
+    }
   pockets = 0;
   for (int c = 1; c <= cols; ++c) forRows(pocketPlane[c], [&](int r) { pocketOf[c * GridSize + r] = 0; });
   long lands = 0;
