@@ -1145,8 +1145,9 @@ bool tryAlone(Cell v, bool inPocket) {
 
 // Tries every land left in `candidates` on its own; false when the budget runs out.
 bool tryCandidates() {
-  for (int c = 0; c < GridSize; ++c)  // where each cell lies, eight rows at a time
-    for (int k = 0; k < GridSize / 8; ++k) {
+  const int chunks = (rows + 2 + 7) / 8;
+  for (int c = 0; c <= cols + 1; ++c)  // where each cell of the field and its ring lies, eight rows at a time
+    for (int k = 0; k < chunks; ++k) {
       const int word = k >> 3, shift = 8 * (k & 7);
       const auto rows = [&](const Plane& plane) { return Spread.of[(plane[c].w[word] >> shift) & 0xFF]; };
       store8(&kind[c * GridSize + 8 * k], (rows(openPlane) & Ones * InOpen) | (rows(pocketPlane) & Ones * InPocket));
