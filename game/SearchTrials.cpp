@@ -141,14 +141,26 @@ Census classify(std::uint8_t mover) {
   for (int c = 0; c < GridSize; ++c) landPlane[c] = enemyPlane[c] = triedPlane[c] = NoRows;
   std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
   std::uint64_t tried = 0, enemy = 0;
+  // The mover's lands in the cell and the two beside it in its column, eight rows at
+  // a time, for the columns before, at and after the one classified (by column % 3).
+  static std::uint64_t inColumn[3][GridSize / 8];
+  const auto countColumn = [&](int c) {
+    for (int r = 1, k = 0; r + 7 <= rows && r + 8 < GridSize; r += 8, ++k) {
+      std::uint64_t n = 0;
+      for (int dr = -1; dr <= 1; ++dr) n += bytesEqual(load8(&cells[c][r + dr]), mover);
+      inColumn[c % 3][k] = n;
+    }
+  };
+  countColumn(0);
+  countColumn(1);
   for (int c = 1; c <= cols; ++c) {
     const Cell col = Cell(c * GridSize);
+    countColumn(c + 1);
     int r = 1;
     // Eight rows at a time while the rows above and below lie in the column.
-    for (; r + 7 <= rows && r + 8 < GridSize; r += 8) {
-      std::uint64_t around = 0;  // the mover's lands in the 3 x 3 block of each cell
-      for (int dc = -1; dc <= 1; ++dc)
-        for (int dr = -1; dr <= 1; ++dr) around += bytesEqual(load8(&cells[c + dc][r + dr]), mover);
+    for (int k = 0; r + 7 <= rows && r + 8 < GridSize; r += 8, ++k) {
+      // The mover's lands in the 3 x 3 block of each cell.
+      const std::uint64_t around = inColumn[(c + 2) % 3][k] + inColumn[c % 3][k] + inColumn[(c + 1) % 3][k];
       const std::uint64_t code = load8(&cells[c][r]);
       const std::uint64_t land = ~bytesEqual(code, mover) & Ones;
       const std::uint64_t enemies = bytesEqual(code, opponent);
@@ -375,46 +387,54 @@ void touchPocket(Cell x, Cell p) {
 }
 
 // Per cell of the field, one bit per side step (up, down, left, right) to a land that
-// is not the mover's.
+// is not the mover's, and above them one bit per corner step (the steps 4 to 7) to
+// such a land that passes between two of the mover's lands.
 std::uint8_t landSides[Planes];
 
 void findLandSides() {
   for (int c = 1; c <= cols; ++c) {
     int r = 1;
     for (; r <= rows && r + 8 < GridSize; r += 8) {  // eight at once, within the column's bytes
-      const std::uint64_t up = load8(&flags[c * GridSize + r - 1]) & Ones, down = load8(&flags[c * GridSize + r + 1]) & Ones;
-      const std::uint64_t left = load8(&flags[(c - 1) * GridSize + r]) & Ones;
-      const std::uint64_t right = load8(&flags[(c + 1) * GridSize + r]) & Ones;
-      store8(&landSides[c * GridSize + r], up << Up | down << Down | left << Left | right << Right);
+      const auto at = [&](int dc, int dr) { return load8(&flags[(c + dc) * GridSize + r + dr]) & Ones; };
+      const std::uint64_t up = at(0, -1), down = at(0, 1), left = at(-1, 0), right = at(1, 0);
+      const std::uint64_t sides = up << Up | down << Down | left << Left | right << Right;
+      const std::uint64_t corners = (at(-1, -1) & ~(left | up)) << 4 | (at(-1, 1) & ~(left | down)) << 5 |
+                                    (at(1, -1) & ~(right | up)) << 6 | (at(1, 1) & ~(right | down)) << 7;
+      store8(&landSides[c * GridSize + r], sides | corners);
     }
     for (; r <= rows; ++r) {
       const Cell x = Cell(c * GridSize + r);
       unsigned sides = 0;
       for (int s = 0; s < 4; ++s) sides |= unsigned(flags[x + Step[s]] & Land) << s;
+      for (int s = 4; s < 8; ++s)
+        if (!(sides & ((1u << Beside[s - 4][0]) | (1u << Beside[s - 4][1])))) sides |= unsigned(flags[x + Step[s]] & Land) << s;
       landSides[x] = std::uint8_t(sides);
     }
   }
 }
 
+// Open land: one bit per side step to a child whose subtree taking the land cuts off.
+std::uint8_t cutSides[Planes];
+
 void discoverOpen(Cell x, std::uint8_t parent) {
   setState(x, OpenActive);
   Node& n = node[x];
-  const unsigned sides = landSides[x];
+  const unsigned sides = landSides[x] & 15;
   n.dirs = std::uint8_t(parent | (parent == NoStep ? sides : sides & ~(1u << parent)) << 4);
   n.pre = n.low = ++order;
-  if (onBorder(x)) n.low = 0;  // joined to the edge
+  const int c = x >> 8, r = x & 255;
+  if ((unsigned(c - 2) >= unsigned(cols - 2)) | (unsigned(r - 2) >= unsigned(rows - 2))) n.low = 0;  // joined to the edge
   n.size = 1;
   n.enemies = (flags[x] & Enemy) ? 1 : 0;
   n.sumAll = n.sumEnemy = 0;
   n.up = x;
   n.links = 0;
+  cutSides[x] = 0;
   if (flags[x] & Tried) recHead[x] = NoRecord;
   // The corners that matter pass between two of the mover's lands: across any other
   // corner, x and its corner neighbour are joined by a side step anyway.
-  for (int s = 4; s < 8; ++s) {
-    if (sides & ((1u << Beside[s - 4][0]) | (1u << Beside[s - 4][1]))) continue;
-    const Cell y = Cell(x + Step[s]);
-    if (!(flags[y] & Land)) continue;
+  for (unsigned corners = landSides[x] >> 4; corners != 0; corners &= corners - 1) {
+    const Cell y = Cell(x + Step[4 + std::countr_zero(corners)]);
     const std::uint8_t st = state[y];
     if (st == PocketDone)
       touchPocket(x, node[y].up);
@@ -428,11 +448,7 @@ void discoverOpen(Cell x, std::uint8_t parent) {
 // enemy; the pockets that joined no longer count on their own.
 void scoreOpenLand(Cell u) {
   const Node& nu = node[u];
-  int cut = 0;
-  for (int s = 0; s < 4; ++s) {
-    const Cell n = Cell(u + Step[s]);
-    if (isChild(n, s, OpenDone) && node[n].low >= nu.pre) cut |= 1 << s;
-  }
+  const int cut = cutSides[u];
   if (cut == 0) {
     trial[u] = std::uint16_t(base);
     return;
@@ -523,6 +539,7 @@ void walkOpen(Cell s) {
     }
     const Cell u = Cell(v + Step[p]);
     Node& nu = node[u];
+    if (nv.low >= nu.pre) cutSides[u] |= std::uint8_t(1u << Back[p]);
     nu.low = std::min(nu.low, nv.low);
     nu.size += nv.size;
     nu.enemies += nv.enemies;
@@ -653,6 +670,14 @@ Column pocketLandsCuttingNothing(const Plane& outside, const Plane& alone, int c
 // the open cell beside it between those groups lies inside. The walls are found a
 // run of a column at a time, runs that touch joined with union-find.
 
+// The last row of the run of `a` that holds row r (row 255 is never in one).
+int runBottom(const Column& a, int r) {
+  int k = r >> 6;
+  std::uint64_t gaps = ~a.w[k] & (~std::uint64_t(0) << (r & 63));
+  while (gaps == 0 && k < 3) gaps = ~a.w[++k];
+  return 64 * k + std::countr_zero(gaps) - 1;
+}
+
 std::uint16_t runOf[Planes];      // the run of a wall cell
 std::uint16_t runParent[Planes];  // union-find over the runs (run 0 is unused)
 
@@ -682,11 +707,10 @@ void labelWalls(const Plane& passable) {
     // The runs of the column: each begins at a wall whose row above is no wall.
     const Column starts = without(wall, shiftedDown(wall));
     forRows(starts, [&](int top) {
-      int bottom = top;
-      while (has(wall, bottom + 1)) ++bottom;
+      const int bottom = runBottom(wall, top);
       const std::uint16_t id = ++next;
       runParent[id] = id;
-      for (int r = top; r <= bottom; ++r) runOf[c * GridSize + r] = id;
+      std::fill_n(&runOf[c * GridSize + top], bottom - top + 1, id);
       // Runs of the column before that touch this one, corners included.
       while (j < nBefore && before[j].bottom < top - 1) ++j;
       for (int k = j; k < nBefore && before[k].top <= bottom + 1; ++k) {
@@ -876,6 +900,10 @@ int countLandsCuttingNothing() {
 // follows from the enclosed parts and the pockets that they touch at a corner, and
 // from which parts touch each other at a corner.
 
+// Where a cell lies: in the open area, in a pocket (or neither).
+enum : std::uint8_t { InOpen = 1, InPocket = 2 };
+std::uint8_t kind[Planes];
+
 constexpr int MaxFloods = 8;
 std::uint32_t seenBy[Planes];  // serial * MaxFloods + flood, of the land whose flood took the cell
 std::uint32_t serial;          // of the land being tried
@@ -896,10 +924,10 @@ int pocketNumber(Cell y) {
   while (n > 0) {
     const Cell x = pocketQueue[--n];
     ++size;
-    enemies += has(enemyPlane[x >> 8], x & 255);
+    enemies += (flags[x] & Enemy) != 0;
     for (int s = 0; s < 8; ++s) {
       const Cell z = Cell(x + Step[s]);
-      if (pocketOf[z] == 0 && has(pocketPlane[z >> 8], z & 255)) {
+      if (pocketOf[z] == 0 && (kind[z] & InPocket)) {
         pocketOf[z] = std::uint16_t(id);
         pocketQueue[n++] = z;
       }
@@ -918,7 +946,7 @@ bool tryAlone(Cell v, bool inPocket) {
     serial = 1;
   }
   const std::uint32_t stamp = serial * MaxFloods;
-  const Plane& room = inPocket ? pocketPlane : openPlane;
+  const std::uint8_t room = inPocket ? InPocket : InOpen;
   const int steps = inPocket ? 8 : 4;
   const auto takenBy = [&](Cell x) { return (seenBy[x] & ~std::uint32_t(MaxFloods - 1)) == stamp ? int(seenBy[x] & (MaxFloods - 1)) : -1; };
 
@@ -946,13 +974,13 @@ bool tryAlone(Cell v, bool inPocket) {
     seenBy[x] = stamp + std::uint32_t(f);
     floodCells[f][waiting[f]++] = x;
     ++cells[f];
-    enemies[f] += has(enemyPlane[x >> 8], x & 255);
+    enemies[f] += (flags[x] & Enemy) != 0;
     if (inPocket) return;
     const int c = x >> 8, r = x & 255;
     if (c == 1 || c == cols || r == 1 || r == rows) open[f] = open[top(f)] = true;
     for (int s = 4; s < 8; ++s) {  // the corners
       const Cell y = Cell(x + Step[s]);
-      if (has(pocketPlane[y >> 8], y & 255)) {
+      if (kind[y] & InPocket) {
         const int p = pocketNumber(y);
         if (touchSerial[p] != serial) {
           touchSerial[p] = serial;
@@ -968,7 +996,7 @@ bool tryAlone(Cell v, bool inPocket) {
   };
   for (int s = 0; s < steps; ++s) {
     const Cell n = Cell(v + Step[s]);
-    if (!has(room[n >> 8], n & 255) || takenBy(n) >= 0) continue;
+    if (!(kind[n] & room) || takenBy(n) >= 0) continue;
     up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = false, corners[floods] = 0;
     partOfFlood[floods] = s;
     take(floods++, n);
@@ -1030,7 +1058,7 @@ bool tryAlone(Cell v, bool inPocket) {
       const Cell x = floodCells[f][--waiting[f]];
       for (int s = 0; s < steps; ++s) {
         const Cell y = Cell(x + Step[s]);
-        if (y == v || !has(room[y >> 8], y & 255)) continue;
+        if (y == v || !(kind[y] & room)) continue;
         if (const int g = takenBy(y); g >= 0) {
           const int a = top(f), b = top(g);
           if (a != b) {
@@ -1117,6 +1145,13 @@ bool tryAlone(Cell v, bool inPocket) {
 
 // Tries every land left in `candidates` on its own; false when the budget runs out.
 bool tryCandidates() {
+  const int chunks = (rows + 2 + 7) / 8;
+  for (int c = 0; c <= cols + 1; ++c)  // where each cell of the field and its ring lies, eight rows at a time
+    for (int k = 0; k < chunks; ++k) {
+      const int word = k >> 3, shift = 8 * (k & 7);
+      const auto rows = [&](const Plane& plane) { return Spread.of[(plane[c].w[word] >> shift) & 0xFF]; };
+      store8(&kind[c * GridSize + 8 * k], (rows(openPlane) & Ones * InOpen) | (rows(pocketPlane) & Ones * InPocket));
+    }
   pockets = 0;
   for (int c = 1; c <= cols; ++c) forRows(pocketPlane[c], [&](int r) { pocketOf[c * GridSize + r] = 0; });
   long lands = 0;
