@@ -1,5 +1,7 @@
 #include "board/StringGrid.h"
 
+#include "game/Columns.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -167,13 +169,11 @@ void TStringGrid::InvalidateCell(int col, int row) {
 
 void TStringGrid::InvalidateColumn(int col, const std::uint64_t (&rows)[4]) {
   if (col < 0 || col >= std::min(cols_, 256)) return;
-  const int last = std::min(rows_, 256) - 1;  // rows beyond the grid are not marked
+  const columns::Column inside = columns::rowSpan(0, std::min(rows_, 256) - 1);  // rows beyond the grid are not marked
   bool any = false;
   for (int k = 0; k < 4; ++k) {
-    const int lo = 64 * k;
-    const std::uint64_t inside = last >= lo + 63 ? ~std::uint64_t(0) : last < lo ? 0 : ~std::uint64_t(0) >> (63 - (last - lo));
-    marked_[col][k] |= rows[k] & inside;
-    any = any || (rows[k] & inside) != 0;
+    marked_[col][k] |= rows[k] & inside.w[k];
+    any = any || (rows[k] & inside.w[k]) != 0;
   }
   if (any) postFlush();
 }
@@ -204,11 +204,7 @@ void TStringGrid::flushMarks() {
   const int cols = std::min(cols_, 256), rows = std::min(rows_, 256);
   const int c1 = std::clamp(x0 / cell_, 0, cols - 1), c2 = std::clamp((x0 + vp.width() - 1) / cell_, 0, cols - 1);
   const int r1 = std::clamp(y0 / cell_, 0, rows - 1), r2 = std::clamp((y0 + vp.height() - 1) / cell_, 0, rows - 1);
-  std::uint64_t visible[4];
-  for (int k = 0; k < 4; ++k) {
-    const int lo = std::max(r1 - 64 * k, 0), hi = std::min(r2 - 64 * k, 63);
-    visible[k] = lo > hi ? 0 : (~std::uint64_t(0) >> (63 - (hi - lo))) << lo;
-  }
+  const columns::Column visible = columns::rowSpan(r1, r2);
   QRegion region;
   auto addGroup = [&](int first, int last, const std::uint64_t (&rowsMarked)[4]) {
     int runs = 0, top = -1, bottom = -1;
@@ -243,7 +239,7 @@ void TStringGrid::flushMarks() {
     std::uint64_t m[4] = {0, 0, 0, 0};
     bool any = false;
     for (int k = 0; k < 4; ++k) {
-      if (c >= c1 && c <= c2) m[k] = marked_[c][k] & visible[k];
+      if (c >= c1 && c <= c2) m[k] = marked_[c][k] & visible.w[k];
       marked_[c][k] = 0;
       any = any || m[k] != 0;
     }
