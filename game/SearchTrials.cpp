@@ -40,7 +40,6 @@ enum : std::uint8_t {
 // Where the walks have been (a plane of its own, apart from the flags).
 enum : std::uint8_t {
   Unseen = 0,
-  Queued = 1,        // waiting in the open area's flood
   Open = 2,          // reached from the edge, not yet walked
   PocketActive = 3,  // on the path of the pocket walk
   PocketDone = 4,
@@ -83,8 +82,6 @@ Cell (&cutScore)[Planes] = pocketLast;
 // Pocket (at its first land): the children of one open land that touch it; zero
 // between two uses.
 std::uint8_t pocketMask[Planes];
-// The open area's flood: cells waiting.
-Cell queue[Planes];
 // Open land tried: the pockets seen touching two of its children, as a list. One
 // record per pair of successive touches of a pocket, at most one per corner between
 // an open land and a pocket land: fewer than 2 * 253 * 253.
@@ -209,38 +206,6 @@ void forBorder(Visit&& visit) {
   for (int r = 2; r <= rows - 1; ++r) {
     visit(Cell(GridSize + r));
     visit(Cell(cols * GridSize + r));
-  }
-}
-
-// Step 1: the open area, flooded by side steps from the edge, a run of a column at
-// a time.
-bool waiting(Cell i) {
-  return (flags[i] & Land) && state[i] <= Queued;
-}
-
-void floodOpen(Cell s) {
-  int size = 0;
-  setState(s, Queued);
-  queue[size++] = s;
-  while (size > 0) {
-    const Cell x = queue[--size];
-    if (stateOf(x) != Queued) continue;  // its run was flooded from another
-    Cell top = x, bottom = x;
-    while (waiting(Cell(top - 1))) --top;
-    while (waiting(Cell(bottom + 1))) ++bottom;
-    for (Cell i = top; i <= bottom; ++i) setState(i, Open);
-    for (const int side : {-GridSize, GridSize}) {
-      bool run = false;
-      for (Cell i = top; i <= bottom; ++i) {
-        const Cell n = Cell(i + side);
-        const bool wait = waiting(n);
-        if (wait && !run && stateOf(n) == Unseen) {
-          setState(n, Queued);
-          queue[size++] = n;
-        }
-        run = wait;
-      }
-    }
   }
 }
 
@@ -415,6 +380,9 @@ void findLandSides() {
 
 // Open land: one bit per side step to a child whose subtree taking the land cuts off.
 std::uint8_t cutSides[Planes];
+// Lands unseen at the corners of open lands as they were walked, at most four each.
+Cell doubt[4 * Planes];
+int doubts;
 
 void discoverOpen(Cell x, std::uint8_t parent) {
   setState(x, OpenActive);
@@ -440,6 +408,8 @@ void discoverOpen(Cell x, std::uint8_t parent) {
       touchPocket(x, node[y].up);
     else if (st == OpenDone)
       cornerOfOpen(y);
+    else if (st == Unseen)  // the walk finds the open area: a pocket, or an open land walked later
+      doubt[doubts++] = y;
   }
 }
 
@@ -522,7 +492,7 @@ void walkOpen(Cell s) {
       const int next = std::countr_zero(sides);
       nv.dirs = std::uint8_t(nv.dirs & ~(16u << next));
       const Cell n = Cell(v + Step[next]);
-      if (stateOf(n) == Open) {
+      if (stateOf(n) <= Open) {  // not walked yet (Unseen when the walk finds the open area)
         discoverOpen(n, Back[next]);
         v = n;
       } else {
@@ -818,12 +788,10 @@ int dropOpenLandsCuttingNothing(const Plane& passable) {
   return dropped;
 }
 
-// Floods the open area, the pockets, and those holding an enemy (the count with
-// nothing taken); writes the counts of the lands that cut nothing and leaves the
-// others in `candidates`. Returns how many are left, or -1 when the open area winds
-// too much for a flood by columns or too many lands are left (the walks then do all).
-int countLandsCuttingNothing() {
-  const Column field = rowSpan(1, rows), edgeRows = rowSpan(1, 1) | rowSpan(rows, rows);
+// The open area in openPlane, flooded by columns from the edge; `whole`: even where
+// the corridors wind. Returns whether it is whole (openKnown).
+bool floodOpenArea(bool whole) {
+  const Column edgeRows = rowSpan(1, 1) | rowSpan(rows, rows);
   static Plane room;
   for (int c = 0; c < GridSize; ++c) {
     openPlane[c] = NoRows;
@@ -831,8 +799,20 @@ int countLandsCuttingNothing() {
     if (c < 1 || c > cols) continue;
     openPlane[c] = (c == 1 || c == cols) ? landPlane[c] : landPlane[c] & edgeRows;
   }
-  openKnown = floodUnlessWinding(space, room, openPlane, cols, rows, false);
-  if (!openKnown) return -1;
+  if (whole) flood(space, room, openPlane, cols, rows, false);
+  openKnown = whole || floodUnlessWinding(space, room, openPlane, cols, rows, false);
+  return openKnown;
+}
+
+// Floods the open area, the pockets, and those holding an enemy (the count with
+// nothing taken); writes the counts of the lands that cut nothing and leaves the
+// others in `candidates`. Returns how many are left, or -1 when the open area winds
+// (corridors, where nearly every land cuts something off: openPlane is then not
+// whole) or too many lands are left: the walks then do all.
+int countLandsCuttingNothing() {
+  const Column field = rowSpan(1, rows);
+  static Plane room;
+  if (!floodOpenArea(false)) return -1;  // corridors: nearly every land cuts something off
 
   bool anyPocket = false;
   for (int c = 0; c < GridSize; ++c) {
@@ -1143,6 +1123,16 @@ bool tryAlone(Cell v, bool inPocket) {
   return true;
 }
 
+// For the walks: the open area, from the flood by columns (openPlane); every state is
+// Unseen before.
+void markOpen() {
+  for (int c = 1; c <= cols; ++c)  // eight rows at a time
+    for (int k = 0; 8 * k <= rows; ++k) {
+      const std::uint64_t bits = (openPlane[c].w[k >> 3] >> (8 * (k & 7))) & 0xFF;
+      if (bits != 0) store8(&state[c * GridSize + 8 * k], Spread.of[bits] & (Ones * Open));
+    }
+}
+
 // Tries every land left in `candidates` on its own; false when the budget runs out.
 bool tryCandidates() {
   const int chunks = (rows + 2 + 7) / 8;
@@ -1164,6 +1154,66 @@ bool tryCandidates() {
     });
     if (!ok) return false;
   }
+  return true;
+}
+
+// The walks. Every land's state is Unseen before them, or Open for the open area.
+void walkPockets() {
+  for (int c = 2; c <= cols - 1; ++c)
+    for (int r = 2; r <= rows - 1; ++r) {
+      const Cell i = Cell(c * GridSize + r);
+      if (r + 7 <= rows - 1 && (load8(&flags[i]) & bytesEqual(load8(&state[i]), Unseen) & Ones) == 0) {
+        r += 7;  // eight at once: no land unseen among them
+        continue;
+      }
+      if (isLand(i) && stateOf(i) == Unseen) walkPocket(i);
+    }
+}
+
+void walkOpenArea() {
+  findLandSides();
+  node[Edge].up = Edge;
+  node[Edge].pre = 0;
+  doubts = 0;
+  forBorder([](Cell b) {
+    if (isLand(b) && stateOf(b) <= Open) walkOpen(b);
+  });
+}
+
+void restart() {
+  base = 0;
+  order = 0;
+  recCount = 0;
+}
+
+// The pockets first, so that the open area's walk sees the pockets it touches.
+void walkPocketsThenOpen() {
+  restart();
+  markOpen();
+  walkPockets();
+  scorePocketLands();
+  walkOpenArea();
+}
+
+// Where the flood by columns gave up (winding corridors), the open area's walk finds
+// the open area itself, before the pockets are known. That holds when no land it
+// walks touches a pocket at a corner (the lands it left unseen at its corners were
+// all walked later): the pockets are walked after it, and the count with nothing
+// taken is added to its counts then. False when it touched a pocket: none of its
+// counts hold then.
+bool walkOpenThenPockets() {
+  restart();
+  walkOpenArea();
+  for (int k = 0; k < doubts; ++k)
+    if (stateOf(doubt[k]) == Unseen) return false;
+  walkPockets();
+  scorePocketLands();
+  if (base != 0)
+    for (int c = 1; c <= cols; ++c)
+      forRows(triedPlane[c], [c](int r) {
+        const Cell i = Cell(c * GridSize + r);
+        if (stateOf(i) == OpenDone) trial[i] = std::uint16_t(trial[i] + base);
+      });
   return true;
 }
 
@@ -1195,10 +1245,6 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
     std::fill(std::begin(trial), std::end(trial), NoTrial);
     return trial;
   }
-  base = 0;
-  order = 0;
-  recCount = 0;
-  openKnown = false;
   const Census census = classify(mover);
   if (!census.tried) return trial;  // nothing to try
   if (!census.enemy) {               // no pocket can hold an enemy: every count is 0
@@ -1208,30 +1254,12 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
   if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates())) return trial;
 
   // The walks, for every land tried.
-  base = 0;
-  if (openKnown) {  // the flood by columns found the open area
-    for (int c = 1; c <= cols; ++c) forRows(openPlane[c], [c](int r) { setState(Cell(c * GridSize + r), Open); });
-  } else {
-    forBorder([](Cell b) {
-      if (isLand(b) && stateOf(b) == Unseen) floodOpen(b);
-    });
-  }
-  for (int c = 2; c <= cols - 1; ++c)
-    for (int r = 2; r <= rows - 1; ++r) {
-      const Cell i = Cell(c * GridSize + r);
-      if (r + 7 <= rows - 1 && (load8(&flags[i]) & bytesEqual(load8(&state[i]), Unseen) & Ones) == 0) {
-        r += 7;  // eight at once: no land unseen among them
-        continue;
-      }
-      if (isLand(i) && stateOf(i) == Unseen) walkPocket(i);
+  if (openKnown || !walkOpenThenPockets()) {
+    if (!openKnown) {  // start again, the pockets first
+      classify(mover);
+      floodOpenArea(true);
     }
-  scorePocketLands();
-
-  findLandSides();
-  node[Edge].up = Edge;
-  node[Edge].pre = 0;
-  forBorder([](Cell b) {
-    if (isLand(b) && stateOf(b) == Open) walkOpen(b);
-  });
+    walkPocketsThenOpen();
+  }
   return trial;
 }
