@@ -65,7 +65,7 @@ struct Node {
   // Pocket land: the first land of its pocket, which names the pocket.
   Cell up;
   // Low nibble: step to the parent (NoStep at a root). High nibble: the next step to
-  // try (pocket walk), or the side steps still to try, one bit each (open area).
+  // try (pocket walk; the open area's walk keeps its steps to try on its path).
   std::uint8_t dirs;
   std::uint8_t links;  // open land tried: pairs of its children that meet at a corner
 };
@@ -384,11 +384,13 @@ std::uint8_t cutSides[Planes];
 Cell doubt[4 * Planes];
 int doubts;
 
-void discoverOpen(Cell x, std::uint8_t parent) {
+// Discovers open land x, reached by the side step `parent` back (NoStep at a root);
+// returns the side steps still to try from it.
+unsigned discoverOpen(Cell x, std::uint8_t parent) {
   setState(x, OpenActive);
   Node& n = node[x];
   const unsigned sides = landSides[x] & 15;
-  n.dirs = std::uint8_t(parent | (parent == NoStep ? sides : sides & ~(1u << parent)) << 4);
+  n.dirs = parent;
   n.pre = n.low = ++order;
   const int c = x >> 8, r = x & 255;
   if ((unsigned(c - 2) >= unsigned(cols - 2)) | (unsigned(r - 2) >= unsigned(rows - 2))) n.low = 0;  // joined to the edge
@@ -411,6 +413,7 @@ void discoverOpen(Cell x, std::uint8_t parent) {
     else if (st == Unseen)  // the walk finds the open area: a pocket, or an open land walked later
       doubt[doubts++] = y;
   }
+  return parent == NoStep ? sides : sides & ~(1u << parent);
 }
 
 // An open land tried: the parts it cuts off become enclosed, join at corners each
@@ -483,40 +486,50 @@ void scoreOpenLand(Cell u) {
   trial[u] = std::uint16_t(count);
 }
 
+// The path of the open area's walk, from the root: each land with the side steps it
+// has still to try. Kept apart from the lands' records so that the walk's next step
+// never waits for a record to load.
+struct PathStep {
+  Cell v;
+  std::uint8_t sides;
+};
+PathStep path[Planes];
+
 void walkOpen(Cell s) {
-  discoverOpen(s, NoStep);
-  Cell v = s;
+  int depth = 0;
+  path[0] = {s, std::uint8_t(discoverOpen(s, NoStep))};
   for (;;) {
-    Node& nv = node[v];
-    if (const unsigned sides = nv.dirs >> 4; sides != 0) {
-      const int next = std::countr_zero(sides);
-      nv.dirs = std::uint8_t(nv.dirs & ~(16u << next));
+    PathStep& at = path[depth];
+    const Cell v = at.v;
+    if (at.sides != 0) {
+      const int next = std::countr_zero(unsigned(at.sides));
+      at.sides = std::uint8_t(at.sides & (at.sides - 1));
       const Cell n = Cell(v + Step[next]);
       if (stateOf(n) <= Open) {  // not walked yet (Unseen when the walk finds the open area)
-        discoverOpen(n, Back[next]);
-        v = n;
+        path[depth + 1] = {n, std::uint8_t(discoverOpen(n, Back[next]))};
+        ++depth;
       } else {
-        nv.low = std::min(nv.low, node[n].pre);
+        node[v].low = std::min(node[v].low, node[n].pre);
       }
       continue;
     }
+    Node& nv = node[v];
     setState(v, OpenDone);
     if (flags[v] & Tried) scoreOpenLand(v);
-    const int p = nv.dirs & 15;
-    if (p == NoStep) {
+    if (depth == 0) {
       nv.up = Edge;
       return;
     }
-    const Cell u = Cell(v + Step[p]);
+    const Cell u = path[--depth].v;
     Node& nu = node[u];
-    if (nv.low >= nu.pre) cutSides[u] |= std::uint8_t(1u << Back[p]);
+    const int p = nv.dirs & 15;
+    cutSides[u] = std::uint8_t(cutSides[u] | unsigned(nv.low >= nu.pre) << Back[p]);
     nu.low = std::min(nu.low, nv.low);
     nu.size += nv.size;
     nu.enemies += nv.enemies;
     nu.sumAll += nv.sumAll;
     nu.sumEnemy += nv.sumEnemy;
     nv.up = u;
-    v = u;
   }
 }
 
