@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 
 #include "game/ColumnFlood.h"
 #include "game/Columns.h"
@@ -774,31 +775,15 @@ int ringParts(Cell u, const Plane& passable, int (&sidePart)[4], int& edgePart) 
 // one (the edge's, then the sides' up, down, left, right).
 std::uint16_t partsAround[Planes];
 
-// Takes out of `candidates` the open lands that cut nothing, found by the walls
-// around them; returns how many it took out.
-int dropOpenLandsCuttingNothing(const Plane& passable) {
-  bool anyOpen = false;
-  for (int c = 1; c <= cols && !anyOpen; ++c) anyOpen = any(candidates[c] & openPlane[c]);
-  if (!anyOpen) return 0;
-  labelWalls(passable);
-  int dropped = 0;
-  for (int c = 1; c <= cols; ++c) {
-    const Column open = candidates[c] & openPlane[c];
-    forRows(open, [&](int r) {
-      const Cell u = Cell(c * GridSize + r);
-      int sidePart[4], edgePart;
-      if (ringParts(u, passable, sidePart, edgePart) > 1) {  // kept for the floods of its own
-        std::uint16_t code = std::uint16_t(edgePart + 1);
-        for (int s = 0; s < 4; ++s) code = std::uint16_t(code << 3 | (sidePart[s] + 1));
-        partsAround[u] = code;
-        return;
-      }
-      trial[u] = std::uint16_t(base);
-      candidates[c] = without(candidates[c], rowSpan(r, r));
-      ++dropped;
-    });
-  }
-  return dropped;
+// Whether open land u, left in `candidates`, cuts something off by the walls around
+// it (labelled first); if it does, partsAround keeps the parts for its floods.
+bool cutsByWalls(Cell u) {
+  int sidePart[4], edgePart;
+  if (ringParts(u, passable, sidePart, edgePart) <= 1) return false;
+  std::uint16_t code = std::uint16_t(edgePart + 1);
+  for (int s = 0; s < 4; ++s) code = std::uint16_t(code << 3 | (sidePart[s] + 1));
+  partsAround[u] = code;
+  return true;
 }
 
 // The open area in openPlane, flooded by columns from the edge; `whole`: even where
@@ -877,10 +862,7 @@ int countLandsCuttingNothing() {
   // cost less.
   long lands = 0;
   for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
-  if (left > lands / 8) return -1;
-  if (left > 0) left -= dropOpenLandsCuttingNothing(passable);
-  if (left > lands / 8) return -1;
-  return left;
+  return left > lands / 8 ? -1 : left;
 }
 
 // ---- One land at a time ----
@@ -1146,8 +1128,12 @@ void markOpen() {
     }
 }
 
-// Tries every land left in `candidates` on its own; false when the budget runs out.
-bool tryCandidates() {
+// Tries every land left in `candidates` (`left` of them) on its own, those of the
+// open area that the walls around them tell cut nothing aside; false when the floods
+// would cost more than the walks: when the budget runs out, or when the lands tried so
+// far show that it would. The columns are taken in an order spread over the field, so
+// that the first lands tried tell what all will cost.
+bool tryCandidates(int left) {
   const int chunks = (rows + 2 + 7) / 8;
   for (int c = 0; c <= cols + 1; ++c)  // where each cell of the field and its ring lies, eight rows at a time
     for (int k = 0; k < chunks; ++k) {
@@ -1159,11 +1145,29 @@ bool tryCandidates() {
   for (int c = 1; c <= cols; ++c) forRows(pocketPlane[c], [&](int r) { pocketOf[c * GridSize + r] = 0; });
   long lands = 0;
   for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
-  budget = lands / 2;
-  for (int c = 1; c <= cols; ++c) {
+  const long start = budget = lands / 2;
+  int stride = std::max(1, cols * 5 / 8);
+  while (std::gcd(stride, cols) != 1) ++stride;
+  bool wallsKnown = false;
+  int done = 0;
+  for (int k = 0; k < cols; ++k) {
+    const int c = 1 + int(long(k) * stride % cols);
     bool ok = true;
     forRows(candidates[c], [&](int r) {
-      if (ok) ok = tryAlone(Cell(c * GridSize + r), !has(openPlane[c], r));
+      if (!ok) return;
+      const Cell u = Cell(c * GridSize + r);
+      const bool inPocket = !has(openPlane[c], r);
+      ++done;
+      if (!inPocket) {
+        if (!wallsKnown) labelWalls(passable), wallsKnown = true;
+        if (!cutsByWalls(u)) {
+          trial[u] = std::uint16_t(base);
+          return;
+        }
+      }
+      ok = tryAlone(u, inPocket);
+      // Half again the budget, at the rate so far: the walks cost less.
+      if (done % 32 == 0 && done >= 64 && 32 * done >= left && 2 * (start - budget) * left > 3 * start * done) ok = false;
     });
     if (!ok) return false;
   }
@@ -1264,7 +1268,7 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
     for (int c = 1; c <= cols; ++c) forRows(triedPlane[c], [c](int r) { trial[c * GridSize + r] = 0; });
     return trial;
   }
-  if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates())) return trial;
+  if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates(left))) return trial;
 
   // The walks, for every land tried.
   if (openKnown || !walkOpenThenPockets()) {
