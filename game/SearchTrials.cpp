@@ -11,6 +11,10 @@
 #include "game/Columns.h"
 #include "game/GameRecord.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using namespace columns;
@@ -130,6 +134,61 @@ struct Census {
 // those of the opponent, and the lands tried.
 Plane landPlane, enemyPlane, triedPlane;
 
+#if defined(__SSE2__)
+// The same sixteen rows at a time, for fields of 16 rows or more: the last sixteen of
+// a column end at its last row, doing some of the rows before again.
+Census classifyBy16(std::uint8_t mover) {
+  const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
+  const auto& cells = field->Cells;
+  const int blocks = (rows + 15) / 16;
+  const auto start = [&](int k) { return std::min(1 + 16 * k, rows - 15); };
+  const __m128i moverBytes = _mm_set1_epi8(char(mover)), opponentBytes = _mm_set1_epi8(char(opponent));
+  const __m128i freeBytes = _mm_set1_epi8(char(FreeLand)), one = _mm_set1_epi8(1);
+  // The mover's lands in the cell and the two beside it in its column, for the
+  // columns before, at and after the one classified (by column % 3).
+  static __m128i inColumn[3][GridSize / 16];
+  const auto countColumn = [&](int c) {
+    for (int k = 0; k < blocks; ++k) {
+      const int r = start(k);
+      __m128i n = _mm_setzero_si128();
+      for (int dr = -1; dr <= 1; ++dr)
+        n = _mm_sub_epi8(n, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&cells[c][r + dr])), moverBytes));
+      inColumn[c % 3][k] = n;
+    }
+  };
+  unsigned tried = 0, enemy = 0;
+  countColumn(0);
+  countColumn(1);
+  for (int c = 1; c <= cols; ++c) {
+    countColumn(c + 1);
+    for (int k = 0; k < blocks; ++k) {
+      const int r = start(k);
+      const __m128i around = _mm_add_epi8(_mm_add_epi8(inColumn[(c + 2) % 3][k], inColumn[c % 3][k]), inColumn[(c + 1) % 3][k]);
+      const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cells[c][r]));
+      const __m128i mine = _mm_cmpeq_epi8(code, moverBytes);
+      const __m128i enemies = _mm_cmpeq_epi8(code, opponentBytes);
+      const __m128i tries = _mm_and_si128(_mm_cmpeq_epi8(code, freeBytes), _mm_cmpgt_epi8(around, one));
+      const __m128i f = _mm_or_si128(_mm_andnot_si128(mine, _mm_set1_epi8(Land)),
+                                     _mm_or_si128(_mm_and_si128(enemies, _mm_set1_epi8(Enemy)), _mm_and_si128(tries, _mm_set1_epi8(Tried))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&flags[c * GridSize + r]), f);
+      const unsigned land = ~unsigned(_mm_movemask_epi8(mine)) & 0xFFFF, enemyRows = unsigned(_mm_movemask_epi8(enemies)),
+                     triedRows = unsigned(_mm_movemask_epi8(tries));
+      tried |= triedRows;
+      enemy |= enemyRows;
+      const int word = r >> 6, shift = r & 63;  // the sixteen rows may reach into the next word
+      const auto put = [&](Column& plane, std::uint64_t bits) {
+        plane.w[word] |= bits << shift;
+        if (shift > 48 && word < 3) plane.w[word + 1] |= bits >> (64 - shift);
+      };
+      put(landPlane[c], land);
+      put(enemyPlane[c], enemyRows);
+      put(triedPlane[c], triedRows);
+    }
+  }
+  return {tried != 0, enemy != 0};
+}
+#endif
+
 Census classify(std::uint8_t mover) {
   Census census;
   const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
@@ -138,6 +197,9 @@ Census classify(std::uint8_t mover) {
   std::memset(state, Unseen, std::size_t(cols + 2) * GridSize);
   for (int c = 0; c < GridSize; ++c) landPlane[c] = enemyPlane[c] = triedPlane[c] = NoRows;
   std::memset(trial, 0xFF, std::size_t(cols + 2) * GridSize * sizeof trial[0]);  // NoTrial
+#if defined(__SSE2__)
+  if (rows >= 16) return classifyBy16(mover);
+#endif
   std::uint64_t tried = 0, enemy = 0;
   // The mover's lands in the cell and the two beside it in its column, eight rows at
   // a time, for the columns before, at and after the one classified (by column % 3).
