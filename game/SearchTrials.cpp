@@ -1303,6 +1303,33 @@ const std::uint16_t* trialCounts(std::uint8_t mover) { return trialCounts(GameRe
 BestTrial bestTrial() {
   BestTrial best;
   if (!triedKnown) return best;
+#if defined(__SSE2__)
+  // The highest count of each column, eight rows at a time (a land not tried counts 0;
+  // counts are compared as signed numbers with the top bit turned over), then the
+  // first row of the first column that holds the highest. Rows past the field are
+  // not tried.
+  const __m128i top = _mm_set1_epi16(short(0x8000)), none = _mm_set1_epi16(short(NoTrial));
+  for (int c = 1; c <= cols; ++c) {
+    if (!any(triedPlane[c])) continue;
+    best.tried = true;
+    __m128i m = top;
+    for (int r = 0; r <= rows; r += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&trial[c * GridSize + r]));
+      m = _mm_max_epi16(m, _mm_xor_si128(_mm_andnot_si128(_mm_cmpeq_epi16(v, none), v), top));
+    }
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 8));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 4));
+    m = _mm_max_epi16(m, _mm_srli_si128(m, 2));
+    if (const std::uint16_t highest = std::uint16_t(_mm_extract_epi16(m, 0) ^ 0x8000); highest > best.count) {
+      best.count = highest;
+      best.col = c;
+    }
+  }
+  if (best.count > 0)
+    for (int r = 1; best.row == 0; ++r)
+      if (trial[best.col * GridSize + r] == best.count) best.row = r;
+  return best;
+#endif
   for (int c = 1; c <= cols; ++c)
     forRows(triedPlane[c], [&](int r) {
       best.tried = true;
