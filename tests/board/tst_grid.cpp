@@ -192,17 +192,22 @@ class TestStringGrid : public QObject {
   // Cells written straight into the window's own image show exactly what the same
   // cells put together a band at a time and then copied show, on the screen: after a
   // repaint, after marks of single cells, and after scrolls that leave strips of
-  // part cells to paint (both windows at the same place, one above the other).
+  // part cells to paint (both windows at the same place, one above the other). A
+  // large window has its larger areas copied by two threads.
   void picturesStraightIntoTheWindow_data() {
     QTest::addColumn<int>("cell");
-    QTest::newRow("13 px") << 13;
-    QTest::newRow("25 px") << 25;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("13 px") << 13 << QSize(410, 290);
+    QTest::newRow("25 px") << 25 << QSize(410, 290);
+    QTest::newRow("13 px, two threads") << 13 << QSize(700, 500);
+    QTest::newRow("25 px, two threads") << 25 << QSize(700, 500);
   }
   void picturesStraightIntoTheWindow() {
     QFETCH(int, cell);
+    QFETCH(QSize, size);
     const std::vector<QImage> tiles = cellPictures(cell);
     auto pick = [](int c, int r) { return (c * 7 + r * 3) % 5; };
-    GridFixture direct(254, 254, cell, QSize(410, 290)), banded(254, 254, cell, QSize(410, 290));
+    GridFixture direct(254, 254, cell, size), banded(254, 254, cell, size);
     banded.grid.DirectPaint = false;
     for (auto* f : {&direct, &banded}) {
       f->grid.OnCellImage = [&](int c, int r, qreal) -> const QImage& { return tiles[std::size_t(pick(c, r))]; };
@@ -222,6 +227,7 @@ class TestStringGrid : public QObject {
     same("after a repaint");
     QVERIFY(direct.grid.CellsDrawnDirectly() > 0);
     QCOMPARE(banded.grid.CellsDrawnDirectly(), 0LL);
+    QCOMPARE(direct.grid.SharedCopies() > 0, size.width() >= 700);
     for (auto* f : {&direct, &banded}) {
       f->grid.InvalidateCell(3, 4);
       f->grid.InvalidateCell(9, 1);
