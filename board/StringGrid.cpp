@@ -600,4 +600,11 @@ void TStringGrid::focusOutEvent(QFocusEvent* e) {
 
 // A scroll repaints what shows: on a large screen that costs less than moving what
 // stays (a copy of most of the window's pixels) and painting what comes into view.
-void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }
+// The ground beyond the last column stays as it is when the board moves only up or
+// down, and the ground below the last row when it moves only sideways.
+void TStringGrid::scrollContentsBy(int dx, int dy) {
+  QRect moved = viewport()->rect();
+  if (dx == 0) moved.setRight(std::min(moved.right(), cols_ * cell_ - horizontalScrollBar()->value() - 1));
+  if (dy == 0) moved.setBottom(std::min(moved.bottom(), rows_ * cell_ - verticalScrollBar()->value() - 1));
+  viewport()->update(moved);
+}
