@@ -12,6 +12,7 @@
 #include <QtWidgets/QStyleOptionSlider>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -108,9 +109,11 @@ constexpr qint64 SharedCopy = 256 * 1024;
 
 }  // namespace
 
-// The grid's one helper thread: it copies one part of a large area while the thread
-// that paints copies the other. Started at the first such area, it then waits for
-// the next one; it never draws with a painter nor asks for a picture.
+// The grid's one helper thread: it copies parts of a large area while the thread
+// that paints copies the others, each taking the next part not yet taken, so that a
+// helper that the system starts late costs nothing. Started at the first such area,
+// it then waits for the next one; it never draws with a painter nor asks for a
+// picture.
 class PaintHelper {
  public:
   PaintHelper() : thread_([this] { serve(); }) {}
@@ -122,37 +125,55 @@ class PaintHelper {
     wake_.notify_one();
     thread_.join();
   }
-  // Runs `here` on this thread and `there` on the helper at the same time, and
-  // returns when both are done.
-  void run(const std::function<void()>& here, const std::function<void()>& there) {
+  // Runs `part` for every part 0..parts-1, here and on the helper at the same time,
+  // and returns when every part is done and the helper is no longer at work.
+  void run(int parts, const std::function<void(int)>& part) {
     {
       std::lock_guard lock(mutex_);
-      job_ = &there;
+      part_ = &part;
+      parts_ = parts;
+      next_ = 0;
+      posted_ = true;
     }
     wake_.notify_one();
-    here();
+    while (true) {
+      const int k = next_.fetch_add(1);
+      if (k >= parts) break;
+      part(k);
+    }
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return job_ == nullptr; });
+    posted_ = false;  // a helper not yet awake leaves this area alone
+    done_.wait(lock, [this] { return !working_; });
+    part_ = nullptr;
   }
 
  private:
   void serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return quit_ || job_ != nullptr; });
+      wake_.wait(lock, [this] { return quit_ || posted_; });
       if (quit_) return;
-      const std::function<void()>* job = job_;
+      posted_ = false;
+      working_ = true;
+      const std::function<void(int)>* part = part_;
+      const int parts = parts_;
       lock.unlock();
-      (*job)();
+      while (true) {
+        const int k = next_.fetch_add(1);
+        if (k >= parts) break;
+        (*part)(k);
+      }
       lock.lock();
-      job_ = nullptr;
+      working_ = false;
       done_.notify_one();
     }
   }
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  const std::function<void()>* job_ = nullptr;
-  bool quit_ = false;
+  const std::function<void(int)>* part_ = nullptr;
+  int parts_ = 0;
+  std::atomic<int> next_{0};
+  bool posted_ = false, working_ = false, quit_ = false;
   std::thread thread_;
 };
 
@@ -401,12 +422,20 @@ void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
   row_pixels_.resize(all);
   row_stride_.resize(all);
   std::size_t k = 0;
+  const QImage* last = nullptr;  // most cells show the picture of the cell before
+  const std::uint32_t* pixels = nullptr;
+  qsizetype stride = 0;
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c, ++k) {
       const QImage& tile = OnCellImage(c, r, dpr);
-      const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
-      row_pixels_[k] = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
-      row_stride_[k] = fits ? tile.bytesPerLine() : 0;
+      if (&tile != last) {
+        last = &tile;
+        const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
+        pixels = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
+        stride = fits ? tile.bytesPerLine() : 0;
+      }
+      row_pixels_[k] = pixels;
+      row_stride_[k] = stride;
     }
 }
 
@@ -522,8 +551,7 @@ bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int
   }
   if (!helper_) helper_ = std::make_unique<PaintHelper>();
   ++sharedCopies_;
-  const int middle = y1 + (y2 - y1 + 1) / 2;
-  helper_->run([&] { copyLines(y1, middle - 1); }, [&] { copyLines(middle, y2); });
+  helper_->run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
   return true;
 }
 

@@ -18,7 +18,7 @@
 // whose picture is given as pixels (OnCellImage) is painted by copying them at the
 // screen's pixel ratio, straight into the window's image where it can be, else a
 // band of cells at a time; otherwise OnDrawCell paints it. A large area is copied
-// by two threads, the lower half by one helper thread of the grid's own.
+// by two threads, the painting one and one helper thread of the grid's own.
 class PaintHelper;
 
 class TStringGrid : public QAbstractScrollArea {
