@@ -52,8 +52,10 @@ class CalmScrollBar : public QScrollBar {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     opt.subControls = QStyle::SC_All;
-    const QPoint pointer = mapFromGlobal(QCursor::pos());
-    const auto under = underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, pointer, this)
+    // Where the pointer is only when it is over the bar: asking costs a round trip to
+    // the X server.
+    const auto under = underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt,
+                                                                     mapFromGlobal(QCursor::pos()), this)
                                     : QStyle::SC_None;
     if (pressed_ != QStyle::SC_None) {
       opt.activeSubControls = pressed_;
