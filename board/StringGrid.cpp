@@ -12,9 +12,13 @@
 #include <QtWidgets/QStyleOptionSlider>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,8 +52,10 @@ class CalmScrollBar : public QScrollBar {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     opt.subControls = QStyle::SC_All;
-    const QPoint pointer = mapFromGlobal(QCursor::pos());
-    const auto under = underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, pointer, this)
+    // Where the pointer is only when it is over the bar: asking costs a round trip to
+    // the X server.
+    const auto under = underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt,
+                                                                     mapFromGlobal(QCursor::pos()), this)
                                     : QStyle::SC_None;
     if (pressed_ != QStyle::SC_None) {
       opt.activeSubControls = pressed_;
@@ -98,7 +104,80 @@ class CalmScrollBar : public QScrollBar {
 // Posted when the first cell is marked; handled before Qt's own paint request.
 const QEvent::Type FlushMarks = QEvent::Type(QEvent::registerEventType());
 
+// Pixels of an area that the grid copies from its pictures with two threads: one
+// core alone does not copy as fast as the memory takes it, and below this waking
+// the helper costs more than it saves.
+constexpr qint64 SharedCopy = 256 * 1024;
+
 }  // namespace
+
+// The grid's one helper thread: it copies parts of a large area while the thread
+// that paints copies the others, each taking the next part not yet taken, so that a
+// helper that the system starts late costs nothing. Started at the first such area,
+// it then waits for the next one; it never draws with a painter nor asks for a
+// picture.
+class PaintHelper {
+ public:
+  PaintHelper() : thread_([this] { serve(); }) {}
+  ~PaintHelper() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  // Runs `part` for every part 0..parts-1, here and on the helper at the same time,
+  // and returns when every part is done and the helper is no longer at work.
+  void run(int parts, const std::function<void(int)>& part) {
+    {
+      std::lock_guard lock(mutex_);
+      part_ = &part;
+      parts_ = parts;
+      next_ = 0;
+      posted_ = true;
+    }
+    wake_.notify_one();
+    while (true) {
+      const int k = next_.fetch_add(1);
+      if (k >= parts) break;
+      part(k);
+    }
+    std::unique_lock lock(mutex_);
+    posted_ = false;  // a helper not yet awake leaves this area alone
+    done_.wait(lock, [this] { return !working_; });
+    part_ = nullptr;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || posted_; });
+      if (quit_) return;
+      posted_ = false;
+      working_ = true;
+      const std::function<void(int)>* part = part_;
+      const int parts = parts_;
+      lock.unlock();
+      while (true) {
+        const int k = next_.fetch_add(1);
+        if (k >= parts) break;
+        (*part)(k);
+      }
+      lock.lock();
+      working_ = false;
+      done_.notify_one();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* part_ = nullptr;
+  int parts_ = 0;
+  std::atomic<int> next_{0};
+  bool posted_ = false, working_ = false, quit_ = false;
+  std::thread thread_;
+};
 
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, this));
@@ -110,6 +189,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+TStringGrid::~TStringGrid() = default;
 
 void TStringGrid::SetColCount(int n) {
   cols_ = std::max(1, n);
@@ -332,28 +413,44 @@ void copyLine(std::uint32_t*& to, const std::uint32_t* from) {
 
 }  // namespace
 
-// The pictures of cells c1..c2 of row r at the screen's pixel ratio: where each
-// picture's pixels begin and how far apart its lines are (a black cell where a
+// The pictures of cells c1..c2 of rows r1..r2 at the screen's pixel ratio: where
+// each picture's pixels begin and how far apart its lines are (a black cell where a
 // picture is not at that size).
-void TStringGrid::pictureRow(int r, int c1, int c2, qreal dpr) {
+void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
   static const std::vector<std::uint32_t> black(std::size_t(256) * 256, 0xFF000000u);
   const int device = int(cell_ * dpr);
-  row_pixels_.resize(std::size_t(c2 - c1 + 1));
-  row_stride_.resize(std::size_t(c2 - c1 + 1));
-  for (int c = c1; c <= c2; ++c) {
-    const QImage& tile = OnCellImage(c, r, dpr);
-    const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
-    row_pixels_[std::size_t(c - c1)] = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
-    row_stride_[std::size_t(c - c1)] = fits ? tile.bytesPerLine() : 0;
-  }
+  row_cells_ = c2 - c1 + 1;
+  const std::size_t all = std::size_t(row_cells_) * std::size_t(r2 - r1 + 1);
+  row_pixels_.resize(all);
+  row_stride_.resize(all);
+  std::size_t k = 0;
+  const QImage* last = nullptr;  // most cells show the picture of the cell before
+  const std::uint32_t* pixels = nullptr;
+  qsizetype stride = 0;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c, ++k) {
+      const QImage& tile = OnCellImage(c, r, dpr);
+      if (&tile != last) {
+        last = &tile;
+        const bool fits = tile.width() == device && tile.height() == device && tile.format() == QImage::Format_RGB32;
+        pixels = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
+        stride = fits ? tile.bytesPerLine() : 0;
+      }
+      row_pixels_[k] = pixels;
+      row_stride_[k] = stride;
+    }
 }
 
-// Line `line` of the pictures of the row gathered last, cell after cell, from
-// pixel `skip` of the first cell on, `count` pixels in all.
-void TStringGrid::copyPictureLine(std::uint32_t* to, int line, int skip, int count, int device) const {
-  for (std::size_t k = 0; count > 0 && k < row_pixels_.size(); ++k) {
-    const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(row_pixels_[k]) +
-                                                              row_stride_[k] * line);
+// Line `line` of row `row` of the pictures gathered last (counted from the first
+// row gathered), cell after cell, from pixel `skip` of the first cell on, `count`
+// pixels in all.
+void TStringGrid::copyPictureLine(std::uint32_t* to, int row, int line, int skip, int count, int device) const {
+  const std::size_t first = std::size_t(row) * std::size_t(row_cells_);
+  const std::uint32_t* const* pixels = row_pixels_.data() + first;
+  const qsizetype* strides = row_stride_.data() + first;
+  for (int k = 0; count > 0 && k < row_cells_; ++k) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(pixels[k]) +
+                                                              strides[k] * line);
     if (skip == 0 && count >= device) {
       switch (device) {
         case 13: copyLine<13>(to, from); break;
@@ -395,10 +492,10 @@ void TStringGrid::copyCells(QPainter& p, const QRect& dirty, int c1, int c2, int
   const qsizetype stride = band_.bytesPerLine();
   for (int top = r1; top <= r2; top += bandRows) {
     const int bottom = std::min(r2, top + bandRows - 1);
+    pictureRows(top, bottom, c1, c2, dpr);
     for (int r = top; r <= bottom; ++r) {
-      pictureRow(r, c1, c2, dpr);
       for (int line = 0; line < device; ++line)
-        copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * ((r - top) * device + line)), line, 0,
+        copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * ((r - top) * device + line)), r - top, line, 0,
                         across * device, device);
       drawn_ += across;
     }
@@ -431,19 +528,32 @@ bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int
   const int skip = std::max(0, clip.left() - origin.x());
   const int count = std::min(clip.right() + 1, origin.x() + (c2 - c1 + 1) * device) - (origin.x() + skip);
   if (count <= 0) return true;
+  // The rows of cells that the clip shows, and their pictures.
+  const int top = std::max(r1, r1 + (clip.top() - origin.y()) / device);
+  const int bottom = std::min(r2, r1 + (clip.bottom() - origin.y()) / device);
+  if (top > bottom) return true;
+  pictureRows(top, bottom, c1, c2, dpr);
+  drawn_ += qint64(c2 - c1 + 1) * (bottom - top + 1);
+  drawnDirectly_ += qint64(c2 - c1 + 1) * (bottom - top + 1);
   uchar* const bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
-  for (int r = r1; r <= r2; ++r) {
-    const int top = origin.y() + (r - r1) * device;
-    const int first = std::max(0, clip.top() - top), last = std::min(device - 1, clip.bottom() - top);
-    if (first > last) continue;
-    pictureRow(r, c1, c2, dpr);
-    for (int line = first; line <= last; ++line)
-      copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * (top + line)) + origin.x() + skip, line, skip,
-                      count, device);
-    drawn_ += c2 - c1 + 1;
-    drawnDirectly_ += c2 - c1 + 1;
+  const int rowsTop = origin.y() + (top - r1) * device;  // the first line of row `top` on the image
+  // Lines y1..y2 of the image, each from the pictures of the row of cells it crosses.
+  auto copyLines = [=, this](int y1, int y2) {
+    for (int y = y1; y <= y2; ++y) {
+      const int row = (y - rowsTop) / device;
+      copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * y) + origin.x() + skip, row,
+                      y - rowsTop - row * device, skip, count, device);
+    }
+  };
+  const int y1 = std::max(clip.top(), rowsTop), y2 = std::min(clip.bottom(), rowsTop + (bottom - top + 1) * device - 1);
+  if (qint64(count) * (y2 - y1 + 1) < SharedCopy) {
+    copyLines(y1, y2);
+    return true;
   }
+  if (!helper_) helper_ = std::make_unique<PaintHelper>();
+  ++sharedCopies_;
+  helper_->run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
   return true;
 }
 
@@ -520,4 +630,11 @@ void TStringGrid::focusOutEvent(QFocusEvent* e) {
 
 // A scroll repaints what shows: on a large screen that costs less than moving what
 // stays (a copy of most of the window's pixels) and painting what comes into view.
-void TStringGrid::scrollContentsBy(int, int) { viewport()->update(); }
+// The ground beyond the last column stays as it is when the board moves only up or
+// down, and the ground below the last row when it moves only sideways.
+void TStringGrid::scrollContentsBy(int dx, int dy) {
+  QRect moved = viewport()->rect();
+  if (dx == 0) moved.setRight(std::min(moved.right(), cols_ * cell_ - horizontalScrollBar()->value() - 1));
+  if (dy == 0) moved.setBottom(std::min(moved.bottom(), rows_ * cell_ - verticalScrollBar()->value() - 1));
+  viewport()->update(moved);
+}

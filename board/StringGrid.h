@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The board's grid: a drawn grid of equal square cells without lines or headers,
@@ -16,11 +17,15 @@
 // loop next runs, the marked cells that are visible go to Qt as one region. A cell
 // whose picture is given as pixels (OnCellImage) is painted by copying them at the
 // screen's pixel ratio, straight into the window's image where it can be, else a
-// band of cells at a time; otherwise OnDrawCell paints it.
+// band of cells at a time; otherwise OnDrawCell paints it. A large area is copied
+// by two threads, the painting one and one helper thread of the grid's own.
+class PaintHelper;
+
 class TStringGrid : public QAbstractScrollArea {
   Q_OBJECT
  public:
   explicit TStringGrid(QWidget* parent = nullptr);
+  ~TStringGrid() override;
 
   int ColCount() const { return cols_; }
   int RowCount() const { return rows_; }
@@ -51,7 +56,8 @@ class TStringGrid : public QAbstractScrollArea {
   std::function<void(QPainter&, int col, int row, const QRect& rect)> OnDrawCell;
   // The picture of a cell in pixels at a device pixel ratio: 32-bit RGB, the cell
   // size times the ratio square. Used, where the ratio makes whole pixels of a cell,
-  // instead of OnDrawCell.
+  // instead of OnDrawCell. The pictures it returns stay where they are until the
+  // paint is over.
   std::function<const QImage&(int col, int row, qreal dpr)> OnCellImage;
   std::function<void(Qt::MouseButton)> OnMouseDown;
   std::function<void(char key)> OnKeyPress;
@@ -65,6 +71,8 @@ class TStringGrid : public QAbstractScrollArea {
   long long CellsDrawn() const { return drawn_; }
   // How many of them went straight into the window's image (tests).
   long long CellsDrawnDirectly() const { return drawnDirectly_; }
+  // How many areas two threads have copied (tests).
+  long long SharedCopies() const { return sharedCopies_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -82,8 +90,8 @@ class TStringGrid : public QAbstractScrollArea {
   void paintArea(QPainter& p, const QRect& dirty, qreal dpr);
   void copyCells(QPainter& p, const QRect& dirty, int c1, int c2, int r1, int r2, qreal dpr);
   bool copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int c2, int r1, int r2, qreal dpr);
-  void pictureRow(int r, int c1, int c2, qreal dpr);
-  void copyPictureLine(std::uint32_t* to, int line, int skip, int count, int device) const;
+  void pictureRows(int r1, int r2, int c1, int c2, qreal dpr);
+  void copyPictureLine(std::uint32_t* to, int row, int line, int skip, int count, int device) const;
   void drawFocusFrame(QPainter& p, const QRect& r);
   void updateScrollBars();
   void scrollToCurrent();
@@ -91,11 +99,15 @@ class TStringGrid : public QAbstractScrollArea {
   int visibleRows() const;
   int cols_ = 1, rows_ = 1, cell_ = 25;
   int col_ = 0, row_ = 0;
-  long long drawn_ = 0, drawnDirectly_ = 0;
+  long long drawn_ = 0, drawnDirectly_ = 0, sharedCopies_ = 0;
   // The marked cells: bit r % 64 of word r / 64 of column c.
   std::uint64_t marked_[256][4] = {};
   bool flushPosted_ = false;
   QImage band_;  // where a band of cells is put together
-  std::vector<const std::uint32_t*> row_pixels_;  // the pictures of one row of cells
+  // The pictures of the rows of cells being painted, a row after another: where
+  // each picture's pixels begin and how far apart its lines are.
+  std::vector<const std::uint32_t*> row_pixels_;
   std::vector<qsizetype> row_stride_;
+  int row_cells_ = 0;  // how many cells a row of them has
+  std::unique_ptr<PaintHelper> helper_;
 };

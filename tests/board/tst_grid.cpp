@@ -192,17 +192,22 @@ class TestStringGrid : public QObject {
   // Cells written straight into the window's own image show exactly what the same
   // cells put together a band at a time and then copied show, on the screen: after a
   // repaint, after marks of single cells, and after scrolls that leave strips of
-  // part cells to paint (both windows at the same place, one above the other).
+  // part cells to paint (both windows at the same place, one above the other). A
+  // large window has its larger areas copied by two threads.
   void picturesStraightIntoTheWindow_data() {
     QTest::addColumn<int>("cell");
-    QTest::newRow("13 px") << 13;
-    QTest::newRow("25 px") << 25;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("13 px") << 13 << QSize(410, 290);
+    QTest::newRow("25 px") << 25 << QSize(410, 290);
+    QTest::newRow("13 px, two threads") << 13 << QSize(700, 500);
+    QTest::newRow("25 px, two threads") << 25 << QSize(700, 500);
   }
   void picturesStraightIntoTheWindow() {
     QFETCH(int, cell);
+    QFETCH(QSize, size);
     const std::vector<QImage> tiles = cellPictures(cell);
     auto pick = [](int c, int r) { return (c * 7 + r * 3) % 5; };
-    GridFixture direct(254, 254, cell, QSize(410, 290)), banded(254, 254, cell, QSize(410, 290));
+    GridFixture direct(254, 254, cell, size), banded(254, 254, cell, size);
     banded.grid.DirectPaint = false;
     for (auto* f : {&direct, &banded}) {
       f->grid.OnCellImage = [&](int c, int r, qreal) -> const QImage& { return tiles[std::size_t(pick(c, r))]; };
@@ -222,19 +227,62 @@ class TestStringGrid : public QObject {
     same("after a repaint");
     QVERIFY(direct.grid.CellsDrawnDirectly() > 0);
     QCOMPARE(banded.grid.CellsDrawnDirectly(), 0LL);
+    QCOMPARE(direct.grid.SharedCopies() > 0, size.width() >= 700);
     for (auto* f : {&direct, &banded}) {
       f->grid.InvalidateCell(3, 4);
       f->grid.InvalidateCell(9, 1);
     }
     same("after marks");
     for (const QPoint step : {QPoint(3, 0), QPoint(0, 5), QPoint(-7, -3), QPoint(cell * 4 + 1, 2), QPoint(3000, 3000),
-                              QPoint(-3000, 0), QPoint(1, 1)}) {
+                              QPoint(-3000, 0), QPoint(1, 1), QPoint(0, -3000), QPoint(3000, 0)}) {
       for (auto* f : {&direct, &banded}) {
         f->grid.horizontalScrollBar()->setValue(f->grid.horizontalScrollBar()->value() + step.x());
         f->grid.verticalScrollBar()->setValue(f->grid.verticalScrollBar()->value() + step.y());
       }
       same("after a scroll");
     }
+  }
+
+  // A scroll up or down repaints the cells that show and leaves the ground beyond
+  // the last column as it is; a scroll sideways leaves the ground below the last
+  // row. What the screen shows is what a repaint of everything shows.
+  void scrollLeavesTheGroundBeyondTheField_data() {
+    QTest::addColumn<QSize>("field");
+    QTest::addColumn<QPoint>("step");
+    QTest::newRow("narrow field, down") << QSize(20, 254) << QPoint(0, 13 * 40 + 5);
+    QTest::newRow("narrow field, up") << QSize(20, 254) << QPoint(0, -7);
+    QTest::newRow("low field, right") << QSize(254, 12) << QPoint(13 * 30 + 2, 0);
+  }
+  void scrollLeavesTheGroundBeyondTheField() {
+    QFETCH(QSize, field);
+    QFETCH(QPoint, step);
+    GridFixture f(field.width(), field.height(), 13);
+    f.grid.clearFocus();
+    f.grid.horizontalScrollBar()->setValue(13 * 3);
+    f.grid.verticalScrollBar()->setValue(13 * 3);
+    f.settle();
+    struct PaintWatch : QObject {
+      QRegion painted;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+      }
+    } watch;
+    f.grid.viewport()->installEventFilter(&watch);
+    f.grid.horizontalScrollBar()->setValue(f.grid.horizontalScrollBar()->value() + step.x());
+    f.grid.verticalScrollBar()->setValue(f.grid.verticalScrollBar()->value() + step.y());
+    f.settle();
+    f.grid.viewport()->removeEventFilter(&watch);
+    const QRect field_ = QRect(0, 0, field.width() * 13, field.height() * 13)
+                             .translated(-f.grid.horizontalScrollBar()->value(), -f.grid.verticalScrollBar()->value());
+    QCOMPARE(watch.painted, QRegion(field_.intersected(f.grid.viewport()->rect())));
+    auto screen = [&] {
+      return QApplication::primaryScreen()->grabWindow(f.grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage shown = screen();
+    f.grid.InvalidateAll();
+    f.settle();
+    QCOMPARE(shown, screen());
   }
 
   // Painting a board as tall as a large screen, its scroll bars included, in a main
