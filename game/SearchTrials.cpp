@@ -116,9 +116,9 @@ std::uint8_t stateOf(Cell i) { return state[i]; }
 void setState(Cell i, std::uint8_t s) { state[i] = s; }
 bool isLand(Cell i) { return (flags[i] & Land) != 0; }
 int parentStep(Cell i) { return node[i].dirs & 15; }
-bool onBorder(Cell i) {
+bool onBorder(Cell i) {  // without a branch: the open area's walk asks it of every land
   const int c = i >> 8, r = i & 255;
-  return c == 1 || c == cols || r == 1 || r == rows;
+  return (unsigned(c - 2) >= unsigned(cols - 2)) | (unsigned(r - 2) >= unsigned(rows - 2));
 }
 // Whether n, a step s away from u, is a child of u in the current walk.
 bool isChild(Cell n, int s, std::uint8_t doneState) {
@@ -455,8 +455,7 @@ unsigned discoverOpen(Cell x, std::uint8_t parent) {
   const unsigned sides = landSides[x] & 15;
   n.dirs = parent;
   n.pre = n.low = ++order;
-  const int c = x >> 8, r = x & 255;
-  if ((unsigned(c - 2) >= unsigned(cols - 2)) | (unsigned(r - 2) >= unsigned(rows - 2))) n.low = 0;  // joined to the edge
+  if (onBorder(x)) n.low = 0;  // joined to the edge
   n.size = 1;
   n.enemies = (flags[x] & Enemy) ? 1 : 0;
   n.sumAll = n.sumEnemy = 0;
@@ -622,6 +621,7 @@ Plane openPlane, pocketPlane, enemyPocketPlane;
 Plane passable;  // the open area and everything beyond the edge
 bool openKnown;  // whether openPlane holds the whole open area
 Plane candidates;  // the lands that need a look of their own
+long lands;        // of the field that are not the mover's
 
 // A plane shifted so that bit r of column c tells about the neighbour of (c, r) in
 // each direction.
@@ -922,7 +922,7 @@ int countLandsCuttingNothing() {
   // Lands that cut something each cost a flood of what they cut off: when they are
   // many (corridors, where every land cuts the rest of its corridor off), the walks
   // cost less.
-  long lands = 0;
+  lands = 0;
   for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
   return left > lands / 8 ? -1 : left;
 }
@@ -1205,8 +1205,6 @@ bool tryCandidates(int left) {
     }
   pockets = 0;
   for (int c = 1; c <= cols; ++c) forRows(pocketPlane[c], [&](int r) { pocketOf[c * GridSize + r] = 0; });
-  long lands = 0;
-  for (int c = 1; c <= cols; ++c) lands += popcount(landPlane[c]);
   const long start = budget = lands / 2;
   int stride = std::max(1, cols * 5 / 8);
   while (std::gcd(stride, cols) != 1) ++stride;
@@ -1328,8 +1326,7 @@ BestTrial bestTrial() {
   if (best.count > 0)
     for (int r = 1; best.row == 0; ++r)
       if (trial[best.col * GridSize + r] == best.count) best.row = r;
-  return best;
-#endif
+#else
   for (int c = 1; c <= cols; ++c)
     forRows(triedPlane[c], [&](int r) {
       best.tried = true;
@@ -1339,6 +1336,7 @@ BestTrial bestTrial() {
         best.row = r;
       }
     });
+#endif
   return best;
 }
 
@@ -1362,7 +1360,7 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
   // The walks, for every land tried.
   if (openKnown || !walkOpenThenPockets()) {
     if (!openKnown) {  // start again, the pockets first
-      classify(mover);
+      std::memset(state, Unseen, std::size_t(cols + 2) * GridSize);
       floodOpenArea(true);
     }
     walkPocketsThenOpen();
