@@ -774,76 +774,123 @@ void labelWalls(const Plane& passable) {
 // it. Around the ring of eight cells, groups of walls (a corner between two walls
 // joins them) alternate with gaps of passable cells. Two groups that belong to one
 // wall close a loop through u and part the gaps on one side of it from those on the
-// other; gaps that no such loop parts lie in one part. Gives, for each side step
-// from u (up, down, left, right), the part of the cell there (if passable), and the
-// part of the gap holding the cells beyond the edge (-1 when none does). Returns the
-// number of parts.
-int ringParts(Cell u, const Plane& passable, int (&sidePart)[4], int& edgePart) {
-  // The ring, clockwise from the cell above; sides at even places.
-  constexpr int ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
-  constexpr int sidePlace[4] = {0, 4, 6, 2};  // up, down, left, right
-  bool wall[8], joined[8];
-  for (int k = 0; k < 8; ++k) {
-    const int x = u + ring[k];
-    wall[k] = !has(passable[x >> 8], x & 255);
-  }
-  for (int k = 0; k < 8; ++k) joined[k] = wall[k] || (k % 2 == 1 && wall[k - 1] && wall[(k + 1) % 8]);
-  edgePart = -1;
-  int start = -1;  // the first cell of a group
-  for (int k = 0; k < 8; ++k)
-    if (joined[k] && !joined[(k + 7) % 8]) start = k;
-  if (start < 0) {  // no group, or walls all round
-    if (joined[0]) return 0;
-    for (int s = 0; s < 4; ++s) sidePart[s] = 0;
-    edgePart = onBorder(u) ? 0 : -1;
-    return 1;
-  }
-  // From there on: the groups in turn, gap i following group i.
-  std::uint16_t label[4];
-  int gapOf[8], groups = 0;
-  for (int i = 0; i < 8; ++i) {
-    const int k = (start + i) % 8;
-    gapOf[k] = -1;
-    if (!joined[k]) gapOf[k] = groups - 1;
-    else if (!joined[(k + 7) % 8]) label[groups++] = wallOf(runOf[u + ring[wall[k] ? k : (k + 1) % 8]]);
-  }
-  // Gaps a loop does not part share a part: the lowest such gap names it.
-  int partOfGap[4];
-  for (int g = 0; g < groups; ++g) {
-    partOfGap[g] = g;
-    for (int h = 0; h < g && partOfGap[g] == g; ++h) {
-      bool parted = false;
-      for (int a = 0; a < groups && !parted; ++a)
-        for (int b = a + 1; b < groups && !parted; ++b)
-          parted = label[a] == label[b] && ((a <= g && g < b) != (a <= h && h < b));
-      if (!parted) partOfGap[g] = partOfGap[h];
+// other; gaps that no such loop parts lie in one part.
+
+// The ring, clockwise from the cell above; sides at even places.
+constexpr int RingStep[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
+constexpr int SidePlace[4] = {0, 4, 6, 2};  // up, down, left, right
+
+// The groups and gaps of a ring, for each pattern of walls in it (bit k: the cell at
+// place k is a wall). Gap i follows group i clockwise.
+struct RingShape {
+  std::int8_t groups = 0;         // -1: walls all round
+  std::int8_t wallPlace[4] = {};  // a wall of each group
+  std::int8_t gapOf[8] = {};      // the gap at each place, -1 in a group
+};
+struct RingShapes {
+  RingShape of[256];
+  constexpr RingShapes() {
+    for (int m = 0; m < 256; ++m) {
+      RingShape& shape = of[m];
+      bool wall[8], joined[8];
+      for (int k = 0; k < 8; ++k) wall[k] = (m >> k & 1) != 0;
+      for (int k = 0; k < 8; ++k) joined[k] = wall[k] || (k % 2 == 1 && wall[k - 1] && wall[(k + 1) % 8]);
+      int start = -1;  // the first cell of a group
+      for (int k = 0; k < 8; ++k)
+        if (joined[k] && !joined[(k + 7) % 8]) start = k;
+      if (start < 0) {  // no group (one gap), or walls all round
+        shape.groups = joined[0] ? -1 : 0;
+        for (int k = 0; k < 8; ++k) shape.gapOf[k] = std::int8_t(joined[0] ? -1 : 0);
+        continue;
+      }
+      int groups = 0;
+      for (int i = 0; i < 8; ++i) {
+        const int k = (start + i) % 8;
+        shape.gapOf[k] = -1;
+        if (!joined[k]) shape.gapOf[k] = std::int8_t(groups - 1);
+        else if (!joined[(k + 7) % 8]) shape.wallPlace[groups++] = std::int8_t(wall[k] ? k : (k + 1) % 8);
+      }
+      shape.groups = std::int8_t(groups);
     }
   }
-  int parts = 0;
-  for (int g = 0; g < groups; ++g) parts += partOfGap[g] == g;
-  for (int s = 0; s < 4; ++s) {
-    const int k = sidePlace[s];
-    sidePart[s] = joined[k] ? -1 : partOfGap[gapOf[k]];
+};
+constexpr RingShapes Rings;
+
+// The parts of the gaps of a ring, for each number of groups and each set of pairs of
+// groups that belong to one wall (pairBit): gaps that no loop parts share a part,
+// named by the lowest of them.
+struct GapParts {
+  std::uint8_t parts = 0;
+  std::uint8_t partOfGap[4] = {};
+};
+struct GapPartsTable {
+  GapParts of[5][64];
+  constexpr GapPartsTable() {
+    for (int groups = 0; groups <= 4; ++groups)
+      for (int same = 0; same < 64; ++same) {
+        GapParts& gaps = of[groups][same];
+        for (int g = 0; g < groups; ++g) {
+          gaps.partOfGap[g] = std::uint8_t(g);
+          for (int h = 0; h < g && gaps.partOfGap[g] == g; ++h) {
+            bool parted = false;
+            for (int a = 0; a < groups && !parted; ++a)
+              for (int b = a + 1; b < groups && !parted; ++b)
+                parted = (same & pairBit(a, b)) != 0 && ((a <= g && g < b) != (a <= h && h < b));
+            if (!parted) gaps.partOfGap[g] = gaps.partOfGap[h];
+          }
+          gaps.parts = std::uint8_t(gaps.parts + (gaps.partOfGap[g] == g));
+        }
+        if (groups == 0) gaps.parts = 1;
+      }
   }
-  if (onBorder(u))
-    for (int k = 0; k < 8; ++k) {
-      const int x = u + ring[k], c = x >> 8, r = x & 255;
-      if (c < 1 || c > cols || r < 1 || r > rows) edgePart = partOfGap[gapOf[k]];
-    }
-  return parts;
+};
+constexpr GapPartsTable GapsOfRing;
+
+// Bits r - 1, r and r + 1 of a column as bits 0 to 2 (r from 1 to 254).
+inline unsigned threeRows(const Column& a, int r) {
+  const int k = (r - 1) >> 6, shift = (r - 1) & 63;
+  std::uint64_t x = a.w[k] >> shift;
+  if (shift > 61) x |= a.w[k + 1] << (64 - shift);
+  return unsigned(x & 7);
 }
 
-// An open land left in `candidates`: what ringParts gave, three bits a part plus
-// one (the edge's, then the sides' up, down, left, right).
+// The walls around open land u, bit k for the cell at place k of the ring.
+unsigned wallsAround(Cell u) {
+  const int c = u >> 8, r = u & 255;
+  const unsigned left = threeRows(passable[c - 1], r), here = threeRows(passable[c], r), right = threeRows(passable[c + 1], r);
+  const unsigned open = (here & 1) | right << 1 | (here & 4) << 2 | (left & 4) << 3 | (left & 2) << 5 | (left & 1) << 7;
+  return ~open & 0xFF;
+}
+
+// An open land left in `candidates`: the part of the cells around it, three bits a
+// part plus one (the edge's, then the sides' up, down, left, right).
 std::uint16_t partsAround[Planes];
 
 // Whether open land u, left in `candidates`, cuts something off by the walls around
-// it (labelled first); if it does, partsAround keeps the parts for its floods.
+// it (labelled first); if it does, partsAround keeps, for each side step from u, the
+// part of the cell there (-1 for a wall), and the part of the gap holding the cells
+// beyond the edge (-1 when none does).
 bool cutsByWalls(Cell u) {
-  int sidePart[4], edgePart;
-  if (ringParts(u, passable, sidePart, edgePart) <= 1) return false;
+  const RingShape& shape = Rings.of[wallsAround(u)];
+  if (shape.groups < 2) return false;  // one part at most
+  std::uint16_t label[4];
+  unsigned same = 0;
+  for (int g = 0; g < shape.groups; ++g) {
+    label[g] = runParent[runOf[u + RingStep[shape.wallPlace[g]]]];
+    for (int h = 0; h < g; ++h)
+      if (label[h] == label[g]) same |= pairBit(h, g);
+  }
+  const GapParts& gaps = GapsOfRing.of[shape.groups][same];
+  if (gaps.parts <= 1) return false;
+  const auto partAt = [&](int k) { return shape.gapOf[k] < 0 ? -1 : int(gaps.partOfGap[shape.gapOf[k]]); };
+  int edgePart = -1;
+  if (onBorder(u))
+    for (int k = 0; k < 8; ++k) {
+      const int x = u + RingStep[k], c = x >> 8, r = x & 255;
+      if (c < 1 || c > cols || r < 1 || r > rows) edgePart = partAt(k);
+    }
   std::uint16_t code = std::uint16_t(edgePart + 1);
-  for (int s = 0; s < 4; ++s) code = std::uint16_t(code << 3 | (sidePart[s] + 1));
+  for (int s = 0; s < 4; ++s) code = std::uint16_t(code << 3 | (partAt(SidePlace[s]) + 1));
   partsAround[u] = code;
   return true;
 }
