@@ -976,16 +976,18 @@ int countLandsCuttingNothing() {
 
 // ---- One land at a time ----
 //
-// A land tried on its own: a flood from each cell beside it over the open area (or
-// over its pocket) without the land, the floods in turn a cell at a time. Floods
-// that meet are one part, and so are those that the walls around an open land put
-// in one part from the start; a part that reaches the edge of the field is open; a part
-// whose floods run dry is enclosed. Once every part is known, the land's count
-// follows from the enclosed parts and the pockets that they touch at a corner, and
-// from which parts touch each other at a corner.
+// A land tried on its own: floods over the open area (or over its pocket) without
+// the land, in turn a cell at a time, until every part it leaves is known to be
+// enclosed or open. Of an open land the walls around it have told the parts: one
+// flood each, from the cells beside the land in it; a part that reaches the edge of
+// the field is open, a part whose flood runs dry is enclosed. Once every part is
+// known, the land's count follows from the enclosed parts, which join each other at
+// corners and through the pockets they touch there. In a pocket, a flood starts from
+// each cell beside the land and floods that meet are one piece.
 
-// Where a cell lies: in the open area, in a pocket (or neither).
-enum : std::uint8_t { InOpen = 1, InPocket = 2 };
+// Where a cell lies: in the open area (at the edge of the field), in a pocket (or
+// neither).
+enum : std::uint8_t { InOpen = 1, InPocket = 2, AtEdge = 4 };
 std::uint8_t kind[Planes];
 
 constexpr int MaxFloods = 8;
@@ -994,7 +996,7 @@ std::uint32_t serial;          // of the land being tried
 std::uint16_t pocketOf[Planes];  // pocket number of a pocket cell, 0 before it is numbered
 int pockets;                     // pockets numbered in this call
 Cell pocketSize[Planes], pocketEnemies[Planes];
-Cell floodCells[MaxFloods][Planes];  // each flood's cells to go on from
+Cell floodCells[MaxFloods][Planes];  // each flood's cells, in the order taken
 Cell pocketQueue[Planes];
 long budget;  // cells the floods may still take before the walks cost less
 
@@ -1022,132 +1024,188 @@ int pocketNumber(Cell y) {
   return id;
 }
 
-// Tries land v of the open area (or, `inPocket`, of a pocket holding an enemy) on its
-// own and writes its count. False when the budget runs out first.
-bool tryAlone(Cell v, bool inPocket) {
+// The stamp of the land about to be tried: its floods' cells get stamp + flood.
+std::uint32_t nextStamp() {
   if (++serial >= 0xFFFFFFFFu / MaxFloods) {  // the stamps start again
     std::memset(seenBy, 0, sizeof seenBy);
     serial = 1;
   }
-  const std::uint32_t stamp = serial * MaxFloods;
-  const std::uint8_t room = inPocket ? InPocket : InOpen;
-  const int steps = inPocket ? 8 : 4;
-  const auto takenBy = [&](Cell x) { return (seenBy[x] & ~std::uint32_t(MaxFloods - 1)) == stamp ? int(seenBy[x] & (MaxFloods - 1)) : -1; };
+  return serial * MaxFloods;
+}
 
-  // Per flood: its cells to go on from, cells and enemies taken, whether it reached
-  // the edge, the floods it met at a corner; the union of floods that met.
-  int floods = 0, waiting[MaxFloods], up[MaxFloods], cells[MaxFloods], enemies[MaxFloods];
-  bool open[MaxFloods];
-  unsigned corners[MaxFloods];
-  int partOfFlood[MaxFloods];  // the side step it starts from, or -2 for the edge
-  const auto top = [&](int f) {
-    while (up[f] != f) f = up[f];
-    return f;
+// Tries land v of the open area on its own (partsAround holds its parts) and writes
+// its count. False when the budget runs out first.
+bool tryOpenLand(Cell v) {
+  const std::uint32_t stamp = nextStamp();
+  const auto taken = [&](Cell x) { return (seenBy[x] & ~std::uint32_t(MaxFloods - 1)) == stamp; };
+  seenBy[v] = stamp + MaxFloods - 1;  // no flood enters the land itself
+
+  // Per part: its cells (those before `next` gone on from), its enemies, whether it
+  // is open.
+  constexpr int MaxParts = 4;
+  int parts = 0, next[MaxParts] = {}, cells[MaxParts] = {}, enemies[MaxParts] = {};
+  bool open[MaxParts] = {};
+  const auto take = [&](int p, Cell x) {
+    seenBy[x] = stamp + std::uint32_t(p);
+    floodCells[p][cells[p]++] = x;
+    enemies[p] += (flags[x] & Enemy) != 0;
+    open[p] = open[p] || (kind[x] & AtEdge) != 0;
   };
-  // Pockets touched at a corner by the floods: a few per land.
+  std::uint16_t code = partsAround[v];
+  int sidePart[4];
+  for (int s = 3; s >= 0; --s, code >>= 3) sidePart[s] = (code & 7) - 1;
+  if (const int edgePart = (code & 7) - 1; edgePart >= 0) {  // the part beyond the edge
+    open[edgePart] = true;
+    parts = edgePart + 1;
+  }
+  for (int s = 0; s < 4; ++s) {
+    const int p = sidePart[s];
+    if (p < 0) continue;
+    parts = std::max(parts, p + 1);
+    const Cell n = Cell(v + Step[s]);
+    if ((kind[n] & InOpen) && !taken(n)) take(p, n);
+  }
+
+  // Every part is known when every part is open or dry, but for at most one that is
+  // then the open one.
+  int running = -1;
+  bool changed = true;  // whether a part ran dry or reached the edge
+  for (;;) {
+    if (changed) {
+      int opens = 0, runs = 0;
+      for (int p = 0; p < parts; ++p) {
+        if (open[p]) {
+          ++opens;
+        } else if (next[p] < cells[p]) {
+          ++runs;
+          running = p;
+        }
+      }
+      if (runs == 0 || (opens == 0 && runs == 1)) break;
+      running = -1;
+    }
+    changed = false;
+    for (int p = 0; p < parts; ++p) {
+      if (open[p] || next[p] == cells[p]) continue;
+      const Cell x = floodCells[p][next[p]++];
+      for (int s = 0; s < 4; ++s) {
+        const Cell y = Cell(x + Step[s]);
+        if (!(kind[y] & InOpen) || taken(y)) continue;
+        if (--budget < 0) return false;
+        take(p, y);
+      }
+      changed = changed || next[p] == cells[p] || open[p];
+    }
+  }
+  if (running >= 0) open[running] = true;  // the one part left is the open one
+
+  // The enclosed parts join at corners, and through the pockets they touch there:
+  // a few per land.
+  int group[MaxParts];
+  for (int p = 0; p < parts; ++p) group[p] = p;
+  const auto groupOf = [&](int p) {
+    while (group[p] != p) p = group[p];
+    return p;
+  };
+  const auto join = [&](int a, int b) { group[groupOf(a)] = groupOf(b); };
   struct Touch {
-    int pocket;
-    unsigned floods;
+    int pocket, part;
   };
   static Touch touched[Planes];
   int touches = 0;
   static std::uint32_t touchSerial[Planes];  // the serial of the land that last touched a pocket ...
   static int touchIndex[Planes];             // ... and where in `touched`
+  for (int p = 0; p < parts; ++p) {
+    if (open[p]) continue;
+    for (int i = 0; i < cells[p]; ++i)
+      for (int s = 4; s < 8; ++s) {
+        const Cell y = Cell(floodCells[p][i] + Step[s]);
+        if (kind[y] & InPocket) {
+          const int id = pocketNumber(y);
+          if (touchSerial[id] != serial) {
+            touchSerial[id] = serial;
+            touchIndex[id] = touches;
+            touched[touches++] = Touch{id, p};
+          } else {
+            join(p, touched[touchIndex[id]].part);
+          }
+        } else if (taken(y)) {
+          const int g = int(seenBy[y] & (MaxFloods - 1));
+          if (g < parts && g != p && !open[g]) join(p, g);
+        }
+      }
+  }
+  int count = base, lands[MaxParts] = {}, inside[MaxParts] = {};
+  for (int p = 0; p < parts; ++p)
+    if (!open[p]) {
+      lands[groupOf(p)] += cells[p];
+      inside[groupOf(p)] += enemies[p];
+    }
+  for (int k = 0; k < touches; ++k) {
+    const int id = touched[k].pocket, g = groupOf(touched[k].part);
+    if (pocketEnemies[id] > 0) count -= pocketSize[id];  // counted with nothing taken, and now with its group
+    lands[g] += pocketSize[id];
+    inside[g] += pocketEnemies[id];
+  }
+  for (int p = 0; p < parts; ++p)
+    if (!open[p] && groupOf(p) == p && inside[p] > 0) count += lands[p];
+  trial[v] = std::uint16_t(count);
+  return true;
+}
 
+// Tries land v of a pocket holding an enemy on its own and writes its count. False
+// when the budget runs out first.
+bool tryPocketLand(Cell v) {
+  const std::uint32_t stamp = nextStamp();
+  const auto takenBy = [&](Cell x) { return (seenBy[x] & ~std::uint32_t(MaxFloods - 1)) == stamp ? int(seenBy[x] & (MaxFloods - 1)) : -1; };
+
+  // Per flood: its cells (those before `next` gone on from), and enemies; the union
+  // of floods that met.
+  int floods = 0, next[MaxFloods], up[MaxFloods], cells[MaxFloods], enemies[MaxFloods];
+  const auto top = [&](int f) {
+    while (up[f] != f) f = up[f];
+    return f;
+  };
   const auto take = [&](int f, Cell x) {
     seenBy[x] = stamp + std::uint32_t(f);
-    floodCells[f][waiting[f]++] = x;
-    ++cells[f];
+    floodCells[f][cells[f]++] = x;
     enemies[f] += (flags[x] & Enemy) != 0;
-    if (inPocket) return;
-    const int c = x >> 8, r = x & 255;
-    if (c == 1 || c == cols || r == 1 || r == rows) open[f] = open[top(f)] = true;
-    for (int s = 4; s < 8; ++s) {  // the corners
-      const Cell y = Cell(x + Step[s]);
-      if (kind[y] & InPocket) {
-        const int p = pocketNumber(y);
-        if (touchSerial[p] != serial) {
-          touchSerial[p] = serial;
-          touchIndex[p] = touches;
-          touched[touches++] = Touch{p, 0};
-        }
-        touched[touchIndex[p]].floods |= 1u << f;
-      } else if (const int g = takenBy(y); g >= 0 && g != f) {
-        corners[f] |= 1u << g;
-        corners[g] |= 1u << f;
-      }
-    }
   };
-  for (int s = 0; s < steps; ++s) {
+  for (int s = 0; s < 8; ++s) {
     const Cell n = Cell(v + Step[s]);
-    if (!(kind[n] & room) || takenBy(n) >= 0) continue;
-    up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = false, corners[floods] = 0;
-    partOfFlood[floods] = s;
+    if (!(kind[n] & InPocket) || takenBy(n) >= 0) continue;
+    up[floods] = floods, next[floods] = cells[floods] = enemies[floods] = 0;
     take(floods++, n);
   }
-  const int vc = v >> 8, vr = v & 255;
-  if (!inPocket && (vc == 1 || vc == cols || vr == 1 || vr == rows)) {  // the edge itself, beside the land
-    up[floods] = floods, waiting[floods] = cells[floods] = enemies[floods] = 0, open[floods] = true, corners[floods] = 0;
-    partOfFlood[floods] = -2;
-    ++floods;
-  }
-  if (!inPocket) {  // floods that the walls around the land leave in one part are one from the start
-    int sidePart[4];
-    std::uint16_t code = partsAround[v];
-    for (int s = 3; s >= 0; --s, code >>= 3) sidePart[s] = (code & 7) - 1;
-    const int edgePart = (code & 7) - 1;
-    for (int f = 0; f < floods; ++f) {
-      const int part = partOfFlood[f] == -2 ? edgePart : sidePart[partOfFlood[f]];
-      for (int g = 0; g < f; ++g) {
-        const int other = partOfFlood[g] == -2 ? edgePart : sidePart[partOfFlood[g]];
-        if (other != part || part < 0) continue;
-        const int a = top(f), b = top(g);
-        if (a != b) {
-          up[a] = b;
-          open[b] = open[b] || open[a];
-        }
-        break;
-      }
-    }
-  }
 
-  // Whether every part is known: in the open area, every part open or dry but for at
-  // most one that is then the open one; in a pocket, every piece dry but one.
+  // Every piece is known when every piece is dry but for at most one.
   const auto known = [&](int& running) {
-    bool partRunning[MaxFloods] = {};
-    for (int f = 0; f < floods; ++f) partRunning[top(f)] = partRunning[top(f)] || waiting[f] > 0;
-    int roots = 0, opens = 0, runs = 0;
+    bool pieceRunning[MaxFloods] = {};
+    for (int f = 0; f < floods; ++f) pieceRunning[top(f)] = pieceRunning[top(f)] || next[f] < cells[f];
+    int runs = 0;
     running = -1;
-    for (int f = 0; f < floods; ++f) {
-      if (up[f] != f) continue;
-      ++roots;
-      if (open[f]) {
-        ++opens;
-      } else if (partRunning[f]) {
+    for (int f = 0; f < floods; ++f)
+      if (up[f] == f && pieceRunning[f]) {
         ++runs;
         running = f;
       }
-    }
-    if (roots <= 1) return true;
-    if (inPocket) return runs <= 1;
-    return runs == 0 || (opens == 0 && runs == 1);
+    return runs <= 1;
   };
   int running = -1;
-  bool changed = true;  // whether a part ran dry, met another or reached the edge
+  bool changed = true;  // whether a piece ran dry or met another
   for (;;) {
     if (changed && known(running)) break;
     changed = false;
     for (int f = 0; f < floods; ++f) {
-      if (waiting[f] == 0 || (!inPocket && open[top(f)])) continue;  // dry, or its part known open
-      const Cell x = floodCells[f][--waiting[f]];
-      for (int s = 0; s < steps; ++s) {
+      if (next[f] == cells[f]) continue;
+      const Cell x = floodCells[f][next[f]++];
+      for (int s = 0; s < 8; ++s) {
         const Cell y = Cell(x + Step[s]);
-        if (y == v || !(kind[y] & room)) continue;
+        if (y == v || !(kind[y] & InPocket)) continue;
         if (const int g = takenBy(y); g >= 0) {
           const int a = top(f), b = top(g);
           if (a != b) {
             up[a] = b;
-            open[b] = open[b] || open[a];
             changed = true;
           }
           continue;
@@ -1155,74 +1213,26 @@ bool tryAlone(Cell v, bool inPocket) {
         if (--budget < 0) return false;
         take(f, y);
       }
-      changed = changed || waiting[f] == 0 || (!inPocket && open[top(f)]);
+      changed = changed || next[f] == cells[f];
     }
   }
 
-  // The parts, by their root flood.
-  int partCells[MaxFloods] = {}, partEnemies[MaxFloods] = {};
-  bool partOpen[MaxFloods] = {};
+  // The pieces, by their root flood; the one still running holds the rest.
+  int pieceCells[MaxFloods] = {}, pieceEnemies[MaxFloods] = {};
   for (int f = 0; f < floods; ++f) {
-    const int t = top(f);
-    partCells[t] += cells[f];
-    partEnemies[t] += enemies[f];
-    partOpen[t] = open[t];
+    pieceCells[top(f)] += cells[f];
+    pieceEnemies[top(f)] += enemies[f];
   }
-  int count = base;
-  if (inPocket) {
-    const int id = pocketNumber(v);
-    int restCells = pocketSize[id] - 1, restEnemies = pocketEnemies[id];
-    count -= pocketSize[id];
-    for (int f = 0; f < floods; ++f) {
-      if (up[f] != f || f == running) continue;
-      restCells -= partCells[f];
-      restEnemies -= partEnemies[f];
-      if (partEnemies[f] > 0) count += partCells[f];
-    }
-    if (restEnemies > 0) count += restCells;  // the piece still running, or the whole rest
-    if (running < 0 && restCells > 0) return false;  // cannot be: every piece was counted
-    trial[v] = std::uint16_t(count);
-    return true;
+  const int id = pocketNumber(v);
+  int count = base - pocketSize[id], restCells = pocketSize[id] - 1, restEnemies = pocketEnemies[id];
+  for (int f = 0; f < floods; ++f) {
+    if (up[f] != f || f == running) continue;
+    restCells -= pieceCells[f];
+    restEnemies -= pieceEnemies[f];
+    if (pieceEnemies[f] > 0) count += pieceCells[f];
   }
-  if (running >= 0) partOpen[running] = true;  // the one part left is the open one
-
-  // Enclosed parts join each other at corners and through the pockets they touch.
-  int group[MaxFloods];
-  for (int f = 0; f < floods; ++f) group[f] = f;
-  const auto groupOf = [&](int f) {
-    while (group[f] != f) f = group[f];
-    return f;
-  };
-  const auto join = [&](int a, int b) { group[groupOf(a)] = groupOf(b); };
-  const auto enclosed = [&](int f) { return !partOpen[top(f)]; };
-  for (int f = 0; f < floods; ++f)
-    for (int g = 0; g < floods; ++g)
-      if ((corners[f] >> g & 1) && enclosed(f) && enclosed(g)) join(top(f), top(g));
-  for (int k = 0; k < touches; ++k) {
-    int first = -1;
-    for (int f = 0; f < floods; ++f)
-      if ((touched[k].floods >> f & 1) && enclosed(f)) {
-        if (first < 0) first = top(f);
-        else join(first, top(f));
-      }
-    if (first >= 0 && pocketEnemies[touched[k].pocket] > 0) count -= pocketSize[touched[k].pocket];
-  }
-  int lands[MaxFloods] = {}, inside[MaxFloods] = {};
-  for (int f = 0; f < floods; ++f)
-    if (up[f] == f && !partOpen[f]) {
-      lands[groupOf(f)] += partCells[f];
-      inside[groupOf(f)] += partEnemies[f];
-    }
-  for (int k = 0; k < touches; ++k) {
-    int first = -1;
-    for (int f = 0; f < floods && first < 0; ++f)
-      if ((touched[k].floods >> f & 1) && enclosed(f)) first = top(f);
-    if (first < 0) continue;
-    lands[groupOf(first)] += pocketSize[touched[k].pocket];
-    inside[groupOf(first)] += pocketEnemies[touched[k].pocket];
-  }
-  for (int f = 0; f < floods; ++f)
-    if (up[f] == f && !partOpen[f] && groupOf(f) == f && inside[f] > 0) count += lands[f];
+  if (restEnemies > 0) count += restCells;  // the piece still running, or the whole rest
+  if (running < 0 && restCells > 0) return false;  // cannot be: every piece was counted
   trial[v] = std::uint16_t(count);
   return true;
 }
@@ -1250,6 +1260,14 @@ bool tryCandidates(int left) {
       const auto rows = [&](const Plane& plane) { return Spread.of[(plane[c].w[word] >> shift) & 0xFF]; };
       store8(&kind[c * GridSize + 8 * k], (rows(openPlane) & Ones * InOpen) | (rows(pocketPlane) & Ones * InPocket));
     }
+  for (int c = 1; c <= cols; ++c) {  // the edge of the field
+    kind[c * GridSize + 1] |= AtEdge;
+    kind[c * GridSize + rows] |= AtEdge;
+  }
+  for (int r = 1; r <= rows; ++r) {
+    kind[GridSize + r] |= AtEdge;
+    kind[cols * GridSize + r] |= AtEdge;
+  }
   pockets = 0;
   for (int c = 1; c <= cols; ++c) forRows(pocketPlane[c], [&](int r) { pocketOf[c * GridSize + r] = 0; });
   const long start = budget = lands / 2;
@@ -1272,7 +1290,7 @@ bool tryCandidates(int left) {
           return;
         }
       }
-      ok = tryAlone(u, inPocket);
+      ok = inPocket ? tryPocketLand(u) : tryOpenLand(u);
       // Half again the budget, at the rate so far: the walks cost less.
       if (done % 32 == 0 && done >= 64 && 32 * done >= left && 2 * (start - budget) * left > 3 * start * done) ok = false;
     });

@@ -28,6 +28,21 @@ bool marksShowOpenArea(std::uint8_t person) {
   return std::memcmp(left, EdgeMarks, sizeof left) == 0;
 }
 
+// The fixture in a corner of a larger field of free lands: the top left one, or the
+// bottom right one. The edges along that corner stay; the others move away.
+QString inLargeField(const QString& text, int size, bool bottomRight) {
+  const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const int width = int(lines.first().size());
+  QStringList field;
+  for (int r = 0; r < size; ++r) {
+    const int k = bottomRight ? r - (size - int(lines.size())) : r;
+    const QString row = k >= 0 && k < lines.size() ? lines[k] : QString(width, QLatin1Char('.'));
+    const QString free(size - width, QLatin1Char('.'));
+    field << (bottomRight ? free + row : row + free);
+  }
+  return field.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 class SearchChoice : public QObject {
@@ -299,6 +314,14 @@ class SearchChoice : public QObject {
         "B.BRB..\n"
         ".B..R..\n"
         "B.B.BRB") << true << 4 << 8 << 12;
+    QTest::newRow("two parts that meet only through a pocket") << fixture(
+        "BBBBBBB\n"
+        "B..B..B\n"
+        "B.BRB.B\n"
+        "B..B..B\n"
+        "BB...BB\n"
+        "BBB.BBB\n"
+        ".......") << true << 4 << 5 << 13;
     QTest::newRow("two parts meeting at a corner far from the land") << fixture(
         "BBB.BBB\n"
         "B.....B\n"
@@ -356,6 +379,18 @@ class SearchChoice : public QObject {
     literal::trialCounts(blue ? BlueLand : RedLand, searchcmp::literalCounts);
     QCOMPARE(searchcmp::literalCounts[col * GridSize + row], expected);
     QCOMPARE(searchpos::positionText(), position.toStdString() + "\n");  // the field is untouched
+  }
+
+  // The same shapes among many free lands, where the search tries the few lands
+  // that enclose something one by one instead of walking the field.
+  void trialCountInALargeField_data() { trialCount_data(); }
+  void trialCountInALargeField() {
+    QFETCH(QString, position);
+    for (const bool bottomRight : {false, true}) {
+      install(inLargeField(position, 48, bottomRight), true);
+      const QString fault = searchcmp::compareCounts();
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
   }
 };
 ORV_TEST(SearchChoice)
