@@ -737,37 +737,30 @@ std::uint16_t wallOf(std::uint16_t run) {
 
 // Labels the walls; `passable` is the open area and everything beyond the edge.
 void labelWalls(const Plane& passable) {
-  struct Run {
-    int top, bottom;
-    std::uint16_t id;
+  const auto join = [](Cell x, Cell y) {  // the newer wall into the older: the paths stay short
+    const std::uint16_t a = wallOf(runOf[x]), b = wallOf(runOf[y]);
+    if (a != b) runParent[std::max(a, b)] = std::min(a, b);
   };
-  static Run runs[2][GridSize / 2 + 1];
-  int counts[2] = {0, 0};
   std::uint16_t next = 0;
+  Column before = NoRows, startsBefore = NoRows;  // of the column before
   for (int c = 1; c <= cols; ++c) {
-    Run* now = runs[c & 1];
-    const Run* before = runs[(c - 1) & 1];
-    const int nBefore = c == 1 ? 0 : counts[(c - 1) & 1];
-    int n = 0, j = 0;
     const Column wall = without(rowSpan(1, rows), passable[c]);
     // The runs of the column: each begins at a wall whose row above is no wall.
     const Column starts = without(wall, shiftedDown(wall));
     forRows(starts, [&](int top) {
-      const int bottom = runBottom(wall, top);
       const std::uint16_t id = ++next;
       runParent[id] = id;
-      std::fill_n(&runOf[c * GridSize + top], bottom - top + 1, id);
-      // Runs of the column before that touch this one, corners included.
-      while (j < nBefore && before[j].bottom < top - 1) ++j;
-      for (int k = j; k < nBefore && before[k].top <= bottom + 1; ++k) {
-        const std::uint16_t a = wallOf(id), b = wallOf(before[k].id);
-        if (a != b) runParent[a] = b;
-      }
-      now[n++] = Run{top, bottom, id};
+      std::fill_n(&runOf[c * GridSize + top], runBottom(wall, top) - top + 1, id);
     });
-    counts[c & 1] = n;
+    // A run of the column before touches a run of this one, corners included, when it
+    // begins beside it or just below it, or holds the row just above it.
+    const Cell here = Cell(c * GridSize), left = Cell(here - GridSize);
+    forRows(startsBefore & (wall | shiftedDown(wall)), [&](int r) { join(Cell(left + r), Cell(here + (has(wall, r) ? r : r - 1))); });
+    forRows(starts & shiftedDown(before), [&](int r) { join(Cell(here + r), Cell(left + r - 1)); });
+    before = wall;
+    startsBefore = starts;
   }
-  for (std::uint16_t run = 1; run <= next; ++run) runParent[run] = wallOf(run);  // each run straight to its wall
+  for (std::uint16_t run = 1; run <= next; ++run) runParent[run] = runParent[runParent[run]];  // each run straight to its wall, through its older parent, which already is
 }
 
 // The parts that taking open land u leaves around it, told from the walls around
@@ -1292,7 +1285,7 @@ bool tryCandidates(int left) {
       }
       ok = inPocket ? tryPocketLand(u) : tryOpenLand(u);
       // Half again the budget, at the rate so far: the walks cost less.
-      if (done % 32 == 0 && done >= 64 && 32 * done >= left && 2 * (start - budget) * left > 3 * start * done) ok = false;
+      if (done % 16 == 0 && 2 * (start - budget) * left > 3 * start * done) ok = false;
     });
     if (!ok) return false;
   }
