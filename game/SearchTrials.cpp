@@ -1398,22 +1398,25 @@ BestTrial bestTrial() {
   return best;
 }
 
-const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover) {
+namespace {
+
+// Every count, into `trial`.
+void countTrials(const TGameRecord& position, std::uint8_t mover) {
   field = &position;
   cols = position.ColCount;
   rows = position.RowCount;
   triedKnown = cols <= MaxFieldSize && rows <= MaxFieldSize;
   if (!triedKnown) {  // no ring inside the grid: nothing to try
     std::fill(std::begin(trial), std::end(trial), NoTrial);
-    return trial;
+    return;
   }
   const Census census = classify(mover);
-  if (!census.tried) return trial;  // nothing to try
+  if (!census.tried) return;  // nothing to try
   if (!census.enemy) {               // no pocket can hold an enemy: every count is 0
     for (int c = 1; c <= cols; ++c) forRows(triedPlane[c], [c](int r) { trial[c * GridSize + r] = 0; });
-    return trial;
+    return;
   }
-  if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates(left))) return trial;
+  if (const int left = countLandsCuttingNothing(); left == 0 || (left > 0 && tryCandidates(left))) return;
 
   // The walks, for every land tried.
   if (openKnown || !walkOpenThenPockets()) {
@@ -1423,5 +1426,105 @@ const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover
     }
     walkPocketsThenOpen();
   }
+}
+
+#if defined(__SSE2__)
+// ---- Fields whose corridors run across ----
+//
+// The walks step up and down first, along the columns, which lie together in memory;
+// where the corridors run along the rows, nearly every step goes to another column.
+// Such a field is tried turned over its diagonal, which changes no count (the capture
+// knows no direction), and the counts and the lands tried are turned back.
+
+// Whether the lands that are not the mover's lie beside each other along the rows
+// more than twice as often as along the columns, in every ninth column (odd and even
+// ones in turn, as shapes of period two would mislead).
+bool runsAcross(const TGameRecord& position, std::uint8_t mover) {
+  const int cols = position.ColCount, rows = position.RowCount;
+  if (cols < 32 || rows < 32 || cols > MaxFieldSize || rows > MaxFieldSize) return false;
+  long along = 0, across = 0;
+  for (int c = 2; c < cols; c += 9) {
+    std::uint64_t down = 0, side = 0;  // per byte, at most 31
+    for (int r = 1; r + 8 <= rows; r += 8) {
+      const auto notMover = [&](int dc, int dr) { return nonZeroBytes(load8(&position.Cells[c + dc][r + dr]) ^ (mover * Ones)); };
+      const std::uint64_t here = notMover(0, 0);
+      down += (here & notMover(0, 1)) >> 7;
+      side += (here & notMover(1, 0)) >> 7;
+    }
+    along += long((down * Ones) >> 56);
+    across += long((side * Ones) >> 56);
+  }
+  return across > 2 * along;
+}
+
+// Four rounds of interleaving rows k and k + n / 2 turn n rows of n lanes over
+// their diagonal (16 bytes, or 8 counts).
+template <class Lo, class Hi, int n>
+void turnBlock(__m128i (&x)[n], Lo lo, Hi hi) {
+  for (int round = 1; round < n; round *= 2) {
+    __m128i y[n];
+    for (int k = 0; k < n / 2; ++k) {
+      y[2 * k] = lo(x[k], x[k + n / 2]);
+      y[2 * k + 1] = hi(x[k], x[k + n / 2]);
+    }
+    std::copy(std::begin(y), std::end(y), std::begin(x));
+  }
+}
+
+// The cells of `from` and its ring, turned over the diagonal into `to`.
+void turnCells(const TGameRecord& from, TGameRecord& to) {
+  to.ColCount = from.RowCount;
+  to.RowCount = from.ColCount;
+  for (int c = 0; c < from.ColCount + 2; c += 16)
+    for (int r = 0; r < from.RowCount + 2; r += 16) {
+      __m128i x[16];
+      for (int k = 0; k < 16; ++k) x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&from.Cells[c + k][r]));
+      turnBlock(x, [](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, [](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
+      for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(&to.Cells[r + k][c]), x[k]);
+    }
+}
+
+// The first n x n counts (n a multiple of 8) turned over the diagonal, in place.
+void turnCounts(int n) {
+  const auto at = [](int c, int r) { return reinterpret_cast<__m128i*>(&trial[c * GridSize + r]); };
+  const auto lo = [](__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); };
+  const auto hi = [](__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); };
+  for (int i = 0; i < n; i += 8)
+    for (int j = i; j < n; j += 8) {
+      __m128i a[8], b[8];
+      for (int k = 0; k < 8; ++k) a[k] = _mm_loadu_si128(at(i + k, j)), b[k] = _mm_loadu_si128(at(j + k, i));
+      turnBlock(a, lo, hi);
+      turnBlock(b, lo, hi);
+      for (int k = 0; k < 8; ++k) _mm_storeu_si128(at(j + k, i), a[k]), _mm_storeu_si128(at(i + k, j), b[k]);
+    }
+}
+
+TGameRecord turned;  // the field being tried, turned over
+
+// Tries the field turned over, and turns what the counts need back.
+void countTrialsTurned(const TGameRecord& position, std::uint8_t mover) {
+  turnCells(position, turned);
+  std::fill(std::begin(trial), std::end(trial), NoTrial);
+  countTrials(turned, mover);
+  field = &position;
+  cols = position.ColCount;
+  rows = position.RowCount;
+  turnCounts((std::max(cols, rows) + 2 + 7) / 8 * 8);
+  static Plane tried;
+  transpose(triedPlane, tried);
+  std::copy(std::begin(tried), std::end(tried), std::begin(triedPlane));
+}
+#endif
+
+}  // namespace
+
+const std::uint16_t* trialCounts(const TGameRecord& position, std::uint8_t mover) {
+#if defined(__SSE2__)
+  if (runsAcross(position, mover)) {
+    countTrialsTurned(position, mover);
+    return trial;
+  }
+#endif
+  countTrials(position, mover);
   return trial;
 }

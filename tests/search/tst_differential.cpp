@@ -7,6 +7,7 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,15 @@ void buildField(Family f, Rng& rng, int cols, int rows) {
   sprinkle(rng, cols, rows, other(wall), 0.02 + 0.04 * rng.below(4));
   if (rng.chance(0.3)) sprinkle(rng, cols, rows, wall, 0.05);
   for (int k = rng.below(4); k > 0; --k) GameRecord.Cells[rng.range(1, cols)][rng.range(1, rows)] = FreeLand;
+}
+
+// A serpentine whose corridors run along the rows.
+void serpentineAcross(int cols, int rows, std::uint8_t wall) {
+  serpentine(rows, cols, wall);
+  static std::uint8_t down[GridSize][GridSize];
+  std::memcpy(down, GameRecord.Cells, sizeof down);
+  for (int c = 1; c <= cols; ++c)
+    for (int r = 1; r <= rows; ++r) GameRecord.Cells[c][r] = down[r][c];
 }
 
 // Compares the trial counts of a sample of the lands tried, for both sides, with
@@ -191,6 +201,20 @@ class SearchDifferential : public QObject {
     QVERIFY(compared_ > 0);
   }
 
+  // A field whose corridors run across, closed at both ends, with the lands to try
+  // in one column only: what the search keeps of the lands tried is turned back
+  // with the counts.
+  void acrossWithOneColumnTried() {
+    const int cols = 64, rows = 64;
+    for (int c = 1; c <= cols; ++c)
+      for (int r = 1; r <= rows; ++r) {
+        const bool wall = r % 2 == 0 || r == 1 || r == rows || c == 1 || c == cols;
+        GameRecord.Cells[c][r] = wall ? BlueLand : r % 4 == 1 && c == 6 ? FreeLand : RedLand;
+      }
+    finishPosition(cols, rows, true);
+    QVERIFY2(compareHere(true), qPrintable(fault_));
+  }
+
   // Large fields. Those with few lands to try, or small enough, are searched
   // literally in full; for the others a sample of the trials is checked.
   void largeFields_data() {
@@ -227,6 +251,9 @@ class SearchDifferential : public QObject {
     row("spiral", 64, 64, 0, false, 73);
     row("serpentine", 254, 254, 0, true, 74);
     row("serpentine", 64, 48, 0, false, 75);
+    row("serpentine across", 254, 254, 0, true, 81);
+    row("serpentine across", 96, 64, 0, false, 82);
+    row("serpentine across", 40, 72, 0, false, 83);
     row("maze", 254, 254, 0, true, 76);
     row("maze", 254, 254, 0, true, 77);
     row("maze", 80, 80, 0, false, 78);
@@ -255,6 +282,7 @@ class SearchDifferential : public QObject {
       if (kind == QLatin1String("late random")) randomField(rng, cols, rows, 0.5, 0.47);
       if (kind == QLatin1String("spiral")) spiral(cols, rows, wall);
       if (kind == QLatin1String("serpentine")) serpentine(cols, rows, wall);
+      if (kind == QLatin1String("serpentine across")) serpentineAcross(cols, rows, wall);
       if (kind == QLatin1String("maze")) maze(rng, cols, rows, wall, 0.03);
       if (kind == QLatin1String("rings")) rings(rng, cols, rows, wall);
       if (kind == QLatin1String("checkers")) {
@@ -266,7 +294,9 @@ class SearchDifferential : public QObject {
       finishPosition(cols, rows, rng.chance(0.5));
     }
     QVERIFY(GameRecord.FreeLands > 0);
-    const QString fault = sampled ? compareSample(rng, 150, 50) : (compareHere(false) ? QString() : fault_);
+    // Every count too where the search turns the field over.
+    const bool counts = kind.endsWith(QLatin1String("across"));
+    const QString fault = sampled ? compareSample(rng, 150, 50) : (compareHere(counts) ? QString() : fault_);
     if (!fault.isEmpty()) QFAIL(qPrintable(fault));
   }
 };
