@@ -138,11 +138,7 @@ class PaintHelper {
       posted_ = true;
     }
     wake_.notify_one();
-    while (true) {
-      const int k = next_.fetch_add(1);
-      if (k >= parts) break;
-      part(k);
-    }
+    takeParts(parts, part);
     std::unique_lock lock(mutex_);
     posted_ = false;  // a helper not yet awake leaves this area alone
     done_.wait(lock, [this] { return !working_; });
@@ -150,6 +146,10 @@ class PaintHelper {
   }
 
  private:
+  // Runs the parts not yet taken, one after another, until none is left.
+  void takeParts(int parts, const std::function<void(int)>& part) {
+    for (int k = next_.fetch_add(1); k < parts; k = next_.fetch_add(1)) part(k);
+  }
   void serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -160,11 +160,7 @@ class PaintHelper {
       const std::function<void(int)>* part = part_;
       const int parts = parts_;
       lock.unlock();
-      while (true) {
-        const int k = next_.fetch_add(1);
-        if (k >= parts) break;
-        (*part)(k);
-      }
+      takeParts(parts, *part);
       lock.lock();
       working_ = false;
       done_.notify_one();

@@ -735,8 +735,8 @@ std::uint16_t wallOf(std::uint16_t run) {
   return run;
 }
 
-// Labels the walls; `passable` is the open area and everything beyond the edge.
-void labelWalls(const Plane& passable) {
+// Labels the walls: the cells that are not `passable`.
+void labelWalls() {
   const auto join = [](Cell x, Cell y) {  // the newer wall into the older: the paths stay short
     const std::uint16_t a = wallOf(runOf[x]), b = wallOf(runOf[y]);
     if (a != b) runParent[std::max(a, b)] = std::min(a, b);
@@ -811,7 +811,7 @@ constexpr RingShapes Rings;
 
 // The parts of the gaps of a ring, for each number of groups and each set of pairs of
 // groups that belong to one wall (pairBit): gaps that no loop parts share a part,
-// named by the lowest of them.
+// named by the lowest of them. Asked only of rings with two groups or more.
 struct GapParts {
   std::uint8_t parts = 0;
   std::uint8_t partOfGap[4] = {};
@@ -833,7 +833,6 @@ struct GapPartsTable {
           }
           gaps.parts = std::uint8_t(gaps.parts + (gaps.partOfGap[g] == g));
         }
-        if (groups == 0) gaps.parts = 1;
       }
   }
 };
@@ -1277,7 +1276,7 @@ bool tryCandidates(int left) {
       const bool inPocket = !has(openPlane[c], r);
       ++done;
       if (!inPocket) {
-        if (!wallsKnown) labelWalls(passable), wallsKnown = true;
+        if (!wallsKnown) labelWalls(), wallsKnown = true;
         if (!cutsByWalls(u)) {
           trial[u] = std::uint16_t(base);
           return;
