@@ -17,6 +17,9 @@ packages=(
   # sees them (generic and GLib's)
   lintian appstream desktop-file-utils man-db librsvg2-bin
   xdg-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin
+  # the desktop's event sounds: libcanberra through the sound server, with the
+  # freedesktop theme's bell; the tests' own sound server with a null sink
+  libcanberra-dev libcanberra-pulse sound-theme-freedesktop pulseaudio pulseaudio-utils
 )
 
 missing=()
