@@ -74,6 +74,13 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void WriteGameFile(const QString& path);
   bool CheckFS();
   void N3Click();
+  // Load's steps once the file is chosen: a network game ended, the game read and
+  // installed with its file, its language and its view.
+  void LoadGame(const QString& path);
+  // A saved game that a later copy of the program, started with it, handed over:
+  // the window comes to the front and opens it as Load does (the save question
+  // first), as soon as no dialog or box stands in front of the window.
+  void GameHandedOver(const QString& path, const QByteArray& activationToken);
   void N4Click();
   void N5Click();
   void FormCloseQuery(bool& CanClose);
@@ -140,6 +147,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // has reached its maximised size; a move or a command ends the fitting.
   bool fitDefaultGame_ = false;
   void fitDefaultGame();
+  // The saved game handed over last and not yet opened.
+  QString handedGame_;
+  bool handedGameScheduled_ = false;
+  void openHandedGame();
  public:
   void endDefaultGameFit() { fitDefaultGame_ = false; }
 };

@@ -1,3 +1,4 @@
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 
 #include "app/Unit1.h"
@@ -8,6 +9,19 @@
 #include "res/ResAnchor.h"
 #include "setup/Settings.h"
 
+namespace {
+
+const QString SingleCopyEvent = QStringLiteral("MYPROGRAM_CHECKEXIST");
+
+// A first argument that names an existing file is a saved game to open.
+QString savedGameArgument() {
+  const QString path = Application::Arguments().value(1);
+  const QFileInfo fi(path);
+  return !path.isEmpty() && fi.exists() && !fi.isDir() ? path : QString();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvandel"));
@@ -15,7 +29,11 @@ int main(int argc, char** argv) {
   InitResources();
   Application::SetTitle(QStringLiteral("Orvandel"));
 
-  if (!SingleCopy::Acquire(QStringLiteral("MYPROGRAM_CHECKEXIST"))) {
+  if (!SingleCopy::Acquire(SingleCopyEvent)) {
+    // A copy started with a saved game hands it to the copy that runs, which opens
+    // it; without one, or when the running copy does not take it, the refusal.
+    const QString game = savedGameArgument();
+    if (!game.isEmpty() && SingleCopy::HandOver(SingleCopyEvent, game, qgetenv("XDG_ACTIVATION_TOKEN"))) return 0;
     MessageBoxCaption(QStringLiteral("Program running"), Application::Title() + QStringLiteral(" - Error"),
                       MB_OK | MB_ICONERROR);
     return 0;
@@ -24,6 +42,9 @@ int main(int argc, char** argv) {
   Application::SetHintHidePause(10000);
   Settings::Load();
   CreateWindows();
+  SingleCopy::FileReceiver handedGames(SingleCopyEvent);
+  QObject::connect(&handedGames, &SingleCopy::FileReceiver::Received, Form1,
+                   [](const QString& path, const QByteArray& token) { Form1->GameHandedOver(path, token); });
   Form1->showMaximized();
   const int rc = app.exec();
   DestroyWindows();

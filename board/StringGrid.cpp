@@ -1,5 +1,6 @@
 #include "board/StringGrid.h"
 
+#include "board/BoardAccessible.h"
 #include "game/Columns.h"
 
 #include <QtCore/QCoreApplication>
@@ -217,6 +218,7 @@ void TStringGrid::SetCurrent(int col, int row) {
   row_ = row;
   InvalidateCell(col_, row_);
   scrollToCurrent();
+  BoardAccessible::CurrentMoved(this);
 }
 
 QRect TStringGrid::CellRect(int col, int row) const {
@@ -261,7 +263,10 @@ void TStringGrid::postFlush() {
   QCoreApplication::postEvent(this, new QEvent(FlushMarks));
 }
 
-void TStringGrid::InvalidateAll() { viewport()->update(); }
+void TStringGrid::InvalidateAll() {
+  viewport()->update();
+  BoardAccessible::GridReset(this);
+}
 
 bool TStringGrid::event(QEvent* e) {
   if (e->type() == FlushMarks) {
@@ -276,6 +281,7 @@ bool TStringGrid::event(QEvent* e) {
 // repainted from its first marked row to its last.
 void TStringGrid::flushMarks() {
   flushPosted_ = false;
+  BoardAccessible::CellsChanged(this);
   const int x0 = horizontalScrollBar()->value(), y0 = verticalScrollBar()->value();
   const QSize vp = viewport()->size();
   const int cols = std::min(cols_, 256), rows = std::min(rows_, 256);
@@ -617,6 +623,7 @@ void TStringGrid::resizeEvent(QResizeEvent* e) {
 void TStringGrid::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
   InvalidateCell(col_, row_);
+  BoardAccessible::CurrentMoved(this);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* e) {

@@ -274,6 +274,8 @@ bool TNMMSGServ::Listen() {
 
 bool TNMMSGServ::Listening() const { return d_->acceptor.isListening(); }
 
+QString TNMMSGServ::ListenError() const { return Listening() ? QString() : d_->acceptor.errorString(); }
+
 quint16 TNMMSGServ::ListeningPort() const { return d_->acceptor.serverPort(); }
 
 int TNMMSGServ::Connections() const { return int(d_->served.size()); }

@@ -51,9 +51,10 @@ class TNMMSGServ : public QObject {
   std::function<void(QObject* Sender)> OnClientContact;
 
   // Starts listening on every local IPv4 address. Fails quietly (false) when the
-  // port is taken.
+  // port is taken; ListenError then tells why, in the system's words.
   bool Listen();
   bool Listening() const;
+  QString ListenError() const;
   quint16 ListeningPort() const;
   // Connections being served now (accepted and not yet released).
   int Connections() const;

@@ -82,6 +82,23 @@ void waitWith(TForm1* form, Handler handler, ReminderButton reminder) {
 
 // Ends the wait dialog's modal loop; the outcome is read from NetActive.
 void closeWait() { Form6->done(QDialog::Accepted); }
+
+// Network play needs this copy's listener. One that could not take the port at the
+// start (another program, or another user's copy on this computer, held it) tries
+// again; when it still cannot, the player is told which port and why, instead of a
+// wait for a message that could never arrive.
+bool listening(TForm1* form) {
+  TNMMSGServ* server = form->NMMSGServ1;
+  if (server->Listen()) return true;
+  const QString text = Language::Pick("Эта копия не может принимать сообщения по сети: порт TCP %1 не удаётся "
+                                      "занять (%2).\nЕго может держать другая программа или копия игры "
+                                      "другого пользователя этого компьютера.",
+                                      "This copy cannot receive messages from the network: it cannot listen on "
+                                      "TCP port %1 (%2).\nAnother program, or a copy of the game of another "
+                                      "user of this computer, may hold the port.");
+  MessageBox(text.arg(server->Port).arg(server->ListenError()), MB_OK | MB_ICONERROR);
+  return false;
+}
 }  // namespace
 
 // ---- the network menu --------------------------------------------------------------
@@ -97,6 +114,7 @@ void TForm1::N17Click() { disconn(); }
 // ---- handing over ------------------------------------------------------------------
 
 void TForm1::N9Click() {
+  if (!listening(this)) return;
   if (Form5->exec() != QDialog::Accepted || Form5->ComboBox1->currentText().isEmpty()) return;
   NMMsg1->Host = Form5->ComboBox1->currentText();
   // The name is looked up once, without blocking the window, and bounded: the
@@ -139,6 +157,7 @@ void TForm1::NMMSGServ1MSG1(QObject*, const QByteArray&, const QByteArray& sMsg,
 // ---- taking over -------------------------------------------------------------------
 
 void TForm1::N10Click() {
+  if (!listening(this)) return;
   if (!CheckFS()) return;
   waitWith(this, &TForm1::NMMSGServ1MSG2, ReminderButton::Withheld);
   FillCount = 0;

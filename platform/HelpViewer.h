@@ -11,7 +11,7 @@ class QTreeWidgetItem;
 
 // The help viewer: a window of its own that shows one help file (an HTML page) with
 // the list of its headings beside the text. It stands apart from the program's
-// dialogs: it is not modal, and the program goes on while it is open.
+// dialogs: it is not modal, and the program goes on while it is open. Esc closes it.
 
 // The help command that opens a help file at its contents.
 constexpr unsigned HELP_FINDER = 11;

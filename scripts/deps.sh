@@ -17,6 +17,12 @@ packages=(
   # sees them (generic and GLib's)
   lintian appstream desktop-file-utils man-db librsvg2-bin
   xdg-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin
+  # the desktop's event sounds: libcanberra through the sound server, with the
+  # freedesktop theme's bell; the tests' own sound server with a null sink
+  libcanberra-dev libcanberra-pulse sound-theme-freedesktop pulseaudio pulseaudio-utils
+  # native Wayland and its test: Qt's Wayland platform, a headless weston with the
+  # headers of its modules, the accessibility bus for Python
+  qt6-wayland weston libweston-10-dev at-spi2-core python3-pyatspi
 )
 
 missing=()

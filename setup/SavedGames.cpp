@@ -79,8 +79,11 @@ void TForm1::N3Click() {
   endDefaultGameFit();
   if (!CheckFS()) return;
   if (!OpenDialog1.Execute(this)) return;
+  LoadGame(OpenDialog1.FileName);
+}
+
+void TForm1::LoadGame(const QString& path) {
   if (NetActive != 0) disconn();
-  const QString path = OpenDialog1.FileName;
   ReadGameFile(path);
   Thinking->Cancel();  // nothing of the old game's search is played into this one
   setring();

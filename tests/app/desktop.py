@@ -6,7 +6,10 @@
   - the error box of a failing start-up load stands centred on the screen;
   - a saved game that may be read but not written opens from the command line;
   - a close whose default game cannot be written asks; No keeps the window, and Yes
-    ends the program without writing anything.
+    ends the program without writing anything;
+  - a second copy started with a saved game hands it to the running copy, which
+    asks to save its own game and opens the other; a second copy without a file
+    shows "Program running".
 
   desktop.py PROGRAM
 
@@ -40,7 +43,10 @@ class Desktop(Host):
         self.locked = []
 
     def in_ns(self, args):
-        return args
+        # As root, every process of the display in a network of its own, where no
+        # other program holds the game's port; the display and the copies meet
+        # through sockets in the file system.
+        return (["unshare", "--net"] + args) if os.geteuid() == 0 and shutil.which("unshare") else args
 
     def xwininfo(self, args):
         return run(["env", "DISPLAY=" + self.display, "xwininfo"] + args).stdout
@@ -185,6 +191,39 @@ def read_only_game_and_close(d):
     return "a read-only game opened; No kept the window, Yes closed it"
 
 
+def handed_game(d):
+    mine = os.path.join(d.dir, "mine.ORV")
+    other = os.path.join(d.dir, "other game.ORV")
+    Game.new(9, 7, {(4, 3): BLUE, (5, 3): RED}).save(mine)
+    Game.new(11, 8, {(2, 2): BLUE, (3, 3): RED}).save(other)
+    d.start_program([mine])
+    second = d.spawn([os.path.join(d.program_dir, "orvandel"), other], "second.log", cwd=d.dir)
+    # The running copy asks about its own game first; No, and the other one opens.
+    box = wait_until("the save question of the running copy", d.boxes)[0]
+    d.focus(box)
+    d.key("n")
+    wait_until("the handed game to open", lambda: d.windows("^Orvandel - other game.ORV$"))
+    try:
+        rc = second.wait(timeout=STEP)
+    except subprocess.TimeoutExpired:
+        raise Fail("the second copy did not end after handing its game over")
+    if rc != 0:
+        raise Fail("the second copy ended with code %d" % rc)
+    if d.windows("Error$"):
+        raise Fail("the second copy showed a refusal")
+
+    third = d.spawn([os.path.join(d.program_dir, "orvandel")], "third.log", cwd=d.dir)
+    refusal = wait_until("the refusal of a copy without a file", lambda: d.windows("^Orvandel - Error$"))[0]
+    d.focus(refusal)
+    d.key("Return")
+    try:
+        third.wait(timeout=STEP)
+    except subprocess.TimeoutExpired:
+        raise Fail("the copy without a file did not end after its refusal")
+    d.close(["n"])
+    return "a second copy's saved game opened in the running copy; one without a file was refused"
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -196,7 +235,7 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     started = time.monotonic()
     done = []
-    for check in (dialogs_centred, startup_box_centred, read_only_game_and_close):
+    for check in (dialogs_centred, startup_box_centred, read_only_game_and_close, handed_game):
         d = Desktop(binary)
         try:
             d.start_display()

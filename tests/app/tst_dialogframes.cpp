@@ -8,7 +8,9 @@
 
 #include "WindowFixture.h"
 #include "app/Unit1.h"
+#include "common/ModalWatch.h"
 #include "common/TestMain.h"
+#include "platform/MessageBox.h"
 #include "lang/Unit3.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -50,6 +52,39 @@ class TestDialogFrames : public QObject {
     // fits its texts fixes its size when its layout is set up).
     if (w->layout()) w->layout()->activate();
     QCOMPARE(w->minimumSize(), w->maximumSize());
+  }
+
+  // Every dialog and box stands for the main window (transient for it), so that
+  // a compositor that places windows itself (Wayland) puts them over it.
+  void transientForTheMainWindow_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("options") << "Form2";
+    QTest::newRow("about") << "AboutBox";
+    QTest::newRow("remote computer") << "Form5";
+    QTest::newRow("wait") << "Form6";
+    QTest::newRow("a message box") << "box";
+  }
+  void transientForTheMainWindow() {
+    QFETCH(QString, dialog);
+    QWindow* main = Form1->windowHandle();
+    QVERIFY(main);
+    QWindow* parent = nullptr;
+    if (dialog == "box") {
+      SetMessageBoxAnswerer({});
+      AnswerInTurn([] { MessageBox(QStringLiteral("?"), MB_OK); }, {[&](QWidget* w) {
+                     parent = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+                     w->close();
+                   }});
+    } else {
+      QWidget* w = dialog == "Form2" ? static_cast<QWidget*>(Form2)
+                   : dialog == "AboutBox" ? static_cast<QWidget*>(AboutBox)
+                   : dialog == "Form5" ? static_cast<QWidget*>(Form5)
+                                       : static_cast<QWidget*>(Form6);
+      w->show();
+      parent = w->windowHandle()->transientParent();
+      w->hide();
+    }
+    QCOMPARE(parent, main);
   }
 };
 ORV_TEST(TestDialogFrames)

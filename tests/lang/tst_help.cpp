@@ -231,6 +231,28 @@ class TestHelpViewer : public QObject {
     QCOMPARE(viewer->Contents->topLevelItemCount(), 0);
   }
 
+  // Esc closes the viewer, whether the keyboard is in the text or in the contents
+  // list; the next help command shows it again.
+  void escapeCloses_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("in the text") << "Text";
+    QTest::newRow("in the contents list") << "Contents";
+  }
+  void escapeCloses() {
+    QFETCH(QString, focus);
+    const QString path = dir.filePath(QStringLiteral("page.hlp"));
+    writeFile(path, samplePage());
+    viewer->OpenContents(path);
+    QApplication::setActiveWindow(viewer.get());
+    QWidget* w = focus == QLatin1String("Text") ? static_cast<QWidget*>(viewer->Text) : viewer->Contents;
+    w->setFocus();
+    QTRY_VERIFY(w->hasFocus());
+    QTest::keyClick(w, Qt::Key_Down);  // other keys stay the list's and the text's own
+    QVERIFY(viewer->isVisible());
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!viewer->isVisible());
+  }
+
   // The commands the viewer knows.
   void helpCommand() {
     HelpViewer::SetHelpFile(dir.filePath(QStringLiteral("none.hlp")));

@@ -3,6 +3,7 @@
 
 #include <QtTest/QtTest>
 
+#include "common/SoundServer.h"
 #include "common/TestMain.h"
 #include "platform/Beep.h"
 
@@ -39,6 +40,43 @@ class TestBeep : public QObject {
     bellEnds();
     MessageBeep();
     QCOMPARE(BellCount() - rung, 2);
+  }
+
+  // With a sound server, each ring is one stream played on it and no X bell; a
+  // burst is one stream.
+  void soundServerPlaysTheBell_data() {
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("one beep") << 1;
+    QTest::newRow("the reminder") << 256;
+  }
+  void soundServerPlaysTheBell() {
+    QFETCH(int, beeps);
+    SoundServer server;
+    if (!server.start()) QSKIP(qPrintable(server.reason));
+    const int played = SoundServerBells(), display = DisplayBells();
+    for (int i = 0; i < beeps; ++i) MessageBeep();
+    QVERIFY(server.waitForStreams(1));
+    QTRY_COMPARE(SoundServerBells() - played, 1);
+    bellEnds();
+    QCOMPARE(server.streams(), 1);
+    QCOMPARE(DisplayBells() - display, 0);
+    // The next ring after the bell has ended plays again.
+    MessageBeep();
+    QVERIFY(server.waitForStreams(2));
+  }
+
+  // Without a sound server the X bell rings, for every ring; a server that comes
+  // later is found by the ring after it has been looked for again.
+  void noSoundServerRingsTheDisplayBell() {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/orvandel-test");
+    ResetSoundServer();
+    const int played = SoundServerBells(), display = DisplayBells();
+    MessageBeep();
+    QTRY_COMPARE(DisplayBells() - display, 1);
+    bellEnds();
+    MessageBeep();
+    QCOMPARE(DisplayBells() - display, 2);  // at once: no server is looked for again
+    QCOMPARE(SoundServerBells() - played, 0);
   }
 };
 ORV_TEST(TestBeep)
