@@ -41,15 +41,22 @@ class Desktop(Host):
     def __init__(self, binary):
         super().__init__(types.SimpleNamespace(dir=tempfile.mkdtemp(prefix="orvdesk-"), binary=binary), "desk", None)
         self.locked = []
+        # As root, every process of the display in one network of its own, where no
+        # other program holds the game's port. One namespace for all of them, not one
+        # each: X clients reach their display by its abstract socket, which a network
+        # namespace keeps to itself, and the socket file in /tmp may belong to a
+        # display of another namespace that took the same number.
+        self.made = False
+        if os.geteuid() == 0 and shutil.which("ip"):
+            run(["ip", "netns", "add", self.ns])
+            self.made = True
+            run(self.in_ns(["ip", "link", "set", "lo", "up"]))
 
     def in_ns(self, args):
-        # As root, every process of the display in a network of its own, where no
-        # other program holds the game's port; the display and the copies meet
-        # through sockets in the file system.
-        return (["unshare", "--net"] + args) if os.geteuid() == 0 and shutil.which("unshare") else args
+        return Host.in_ns(self, args) if self.made else args
 
     def xwininfo(self, args):
-        return run(["env", "DISPLAY=" + self.display, "xwininfo"] + args).stdout
+        return run(self.in_ns(["env", "DISPLAY=" + self.display, "xwininfo"] + args)).stdout
 
     def geometry(self, window):
         info = dict(l.strip().split(":", 1) for l in self.xwininfo(["-id", window]).splitlines() if ":" in l)
@@ -92,13 +99,15 @@ class Desktop(Host):
     def screenshot(self, what):
         if shutil.which("import") and self.display:
             path = os.path.join(tempfile.gettempdir(), "orvdesk-%s.png" % what)
-            run(["env", "DISPLAY=" + self.display, "import", "-window", "root", path], check=False)
+            run(self.in_ns(["env", "DISPLAY=" + self.display, "import", "-window", "root", path]), check=False)
             print("screen: " + path)
 
     def remove(self):
         for path in self.locked:
             subprocess.run(["chattr", "-i", path], capture_output=True)
         self.stop()
+        if self.made:
+            run(["ip", "netns", "del", self.ns], check=False)
         shutil.rmtree(self.lab.dir, ignore_errors=True)
 
 
