@@ -9,6 +9,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <cstdint>
+#include <functional>
 
 #include "board/ImageList.h"
 #include "game/GameView.h"
@@ -92,6 +93,15 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   bool LoadStartupGame();
   // Where the default game is kept.
   QString DefaultGamePath() const;
+  // The end of the program without a question, at a signal or when the session
+  // ends: an answer of the computer under way is played first and a send under way
+  // ends first (a hand-over reply is cancelled); then the close runs with no
+  // question and no box (the network game ended with its notice, the game kept in
+  // the default file, whether or not that can be written), and `then` ends the program.
+  void EndWithoutQuestions(std::function<void()> then);
+  // Set for good once such an end has begun: the close, the save question and the
+  // disconnect notice ask nothing and show nothing.
+  bool NoQuestions = false;
   // The file the game belongs to, and all that shows it: the save dialog's file
   // name (empty: the game has no file), the window caption (the application title,
   // then " - " and the file's name when there is one) and, when a folder is given,

@@ -1,9 +1,11 @@
 #include <QtCore/QFileInfo>
+#include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
 
 #include "app/Unit1.h"
 #include "app/Windows.h"
 #include "platform/Application.h"
+#include "platform/EndSignals.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleCopy.h"
 #include "res/ResAnchor.h"
@@ -46,7 +48,23 @@ int main(int argc, char** argv) {
   QObject::connect(&handedGames, &SingleCopy::FileReceiver::Received, Form1,
                    [](const QString& path, const QByteArray& token) { Form1->GameHandedOver(path, token); });
   Form1->showMaximized();
+
+  // A logout, a shutdown, a closed terminal or Ctrl+C, and the session manager's
+  // request to save: the game is kept as at a close, with no question, and the
+  // program ends. (A signal during the start still ends it at once: the game it
+  // would keep has just been read.)
+  EndSignals ends;
+  int endedBy = 0;
+  QObject::connect(&ends, &EndSignals::Requested, Form1, [&endedBy](int signal) {
+    if (endedBy == 0) endedBy = signal;
+    Form1->EndWithoutQuestions([] { QCoreApplication::exit(0); });
+  });
+  for (auto request : {&QGuiApplication::commitDataRequest, &QGuiApplication::saveStateRequest})
+    QObject::connect(&app, request, Form1,
+                     [](QSessionManager&) { Form1->EndWithoutQuestions([] { QCoreApplication::exit(0); }); });
+
   const int rc = app.exec();
   DestroyWindows();
+  if (endedBy != 0) EndSignals::EndAsSignalled(endedBy);
   return rc;
 }

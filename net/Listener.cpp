@@ -1,21 +1,26 @@
 // The listener: reads one frame from each connection, acknowledges it and hands
-// the message to the current handler, one posted event at a time.
+// the message to the current handler, one posted event at a time, once its sender
+// has shown that it took the acknowledgement.
 
 #include "net/Listener.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,11 +31,11 @@ namespace {
 
 constexpr int DefaultTimeOutMs = 90000;
 constexpr int DefaultIdleTimeOutMs = 5000;
-// After the acknowledgement the sender closes; one that does not is closed after this.
-constexpr int LingerMs = 5000;
-// The most a connection buffers before its frame is read: a frame has at most
-// 4 + 9999 + 4 + 9999 bytes.
-constexpr qint64 ReadBufferBytes = 32 * 1024;
+constexpr int DefaultSenderCloseMs = 5000;
+constexpr int DefaultNewcomerGraceMs = 1000;
+// What one readiness of a connection reads at most before the other connections
+// and the windows get their turn.
+constexpr ssize_t ReadBudget = 64 * 1024;
 
 const QEvent::Type DeliveryEvent = QEvent::Type(QEvent::registerEventType());
 
@@ -51,22 +56,36 @@ class Acceptor : public QTcpServer {
   void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
 
-// One connection being served.
+// One connection being served, on its own descriptor: the frame is read as it
+// comes, and after the acknowledgement the connection waits for its sender to
+// close it.
 struct Served : QObject {
   using QObject::QObject;
-  QTcpSocket* socket = nullptr;
-  QTimer* timer = nullptr;  // the whole frame's bound, then the linger after the acknowledgement
+  ~Served() override {
+    delete notifier;  // before its descriptor goes
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+  QSocketNotifier* notifier = nullptr;
+  QTimer* timer = nullptr;  // the whole frame's bound, then the wait for the sender's close
   QTimer* idle = nullptr;   // the bound of a silence before the frame is whole
   QHostAddress source;
   FrameReader frame;
-  bool acknowledged = false;
+  qint64 received = 0;   // bytes of the frame so far: the connection's progress
+  qint64 acceptedAt = 0;  // ms on the listener's clock
+  quint64 order = 0;      // the order of acceptance, for the oldest among equals
+  quint64 message = 0;    // the message it was acknowledged for, 0 before
+  bool acknowledged() const { return message != 0; }
 };
 
 struct Message {
   QByteArray from;
   QByteArray text;
   QHostAddress source;
+  quint32 sourceKey = 0;     // the source, IPv4 in host order
   bool fromPartner = false;  // counted in the partner's share of the queue
+  quint64 id = 0;
+  bool confirmed = false;    // its sender took the acknowledgement: it may be delivered
   qint64 bytes() const { return from.size() + text.size(); }
 };
 
@@ -84,26 +103,38 @@ quint32 peerOf(qintptr fd) {
   return ntohl(a.sin_addr.s_addr);
 }
 
+// Whether the sender has already closed or reset a connection whose frame has
+// been read: what it has sent ends there.
+bool senderGone(int fd) {
+  char c;
+  const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n >= 0) return n == 0;
+  return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
 }  // namespace
 
 struct TNMMSGServ::Impl : QObject {
   explicit Impl(TNMMSGServ* owner) : q(owner) {
     acceptor.onIncoming = [this](qintptr fd) { accept(fd); };
     transport::AddListener(this, [this] { schedule(); });
+    clock.start();
   }
   ~Impl() override {
     *alive = false;
     transport::RemoveListener(this);
     acceptor.close();
-    for (Served* s : served) disconnect(s->socket, nullptr, s, nullptr);
   }
 
   TNMMSGServ* q;
   Acceptor acceptor;
+  QElapsedTimer clock;
   std::vector<Served*> served;
-  std::deque<Message> queue;  // received, in order of completion, not yet delivered
+  std::deque<Message> queue;  // acknowledged, in order, not yet delivered
   Share shares[2];            // what the queue holds: [0] everyone else's, [1] the partner's
-  bool posted = false;        // a delivery event is on its way
+  quint64 accepted = 0;
+  quint64 lastId = 0;
+  bool posted = false;  // a delivery event is on its way
   bool inHandler = false;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -111,33 +142,63 @@ struct TNMMSGServ::Impl : QObject {
 
   bool fromPartner(const QHostAddress& source) const { return !q->Partner.isNull() && source == q->Partner; }
 
+  int idleTimeOut() const { return q->IdleTimeOut > 0 ? q->IdleTimeOut : DefaultIdleTimeOutMs; }
+  int senderCloseTimeOut() const { return q->SenderCloseTimeOut > 0 ? q->SenderCloseTimeOut : DefaultSenderCloseMs; }
+  int grace() const { return q->NewcomerGraceMs > 0 ? q->NewcomerGraceMs : DefaultNewcomerGraceMs; }
+
   // Whether one more connection from this source may be served: a few from each
-  // source, and the partner's whatever the others hold.
-  bool room(const QHostAddress& source) const {
+  // source. Everyone else's places are shared; when they are all taken, the one
+  // that has made the least progress makes room.
+  bool admit(const QHostAddress& source) {
     int same = 0, others = 0;
     for (const Served* s : served) {
       same += s->source == source;
       others += !fromPartner(s->source);
     }
     if (same >= std::max(1, q->MaxConnectionsPerSource)) return false;
-    return fromPartner(source) || others < std::max(1, q->MaxConnections);
+    if (!fromPartner(source) && others >= std::max(1, q->MaxConnections)) makeRoom();
+    return true;
   }
 
-  void accept(qintptr fd) {
+  // Closes the stranger's connection that has made the least progress, the oldest
+  // among equals; those that have only just come are spared while there are others.
+  // One that was acknowledged has made the most: its message counts.
+  void makeRoom() {
+    const qint64 now = clock.elapsed();
+    Served* victim = nullptr;
+    bool victimYoung = true;
+    qint64 victimProgress = 0;
+    for (Served* s : served) {
+      if (fromPartner(s->source)) continue;
+      const bool young = now - s->acceptedAt < grace();
+      const qint64 progress = s->acknowledged() ? std::numeric_limits<qint64>::max() : s->received;
+      const bool better = !victim || (victimYoung && !young) ||
+                          (young == victimYoung &&
+                           (progress < victimProgress || (progress == victimProgress && s->order < victim->order)));
+      if (better) {
+        victim = s;
+        victimYoung = young;
+        victimProgress = progress;
+      }
+    }
+    if (!victim) return;
+    if (victim->acknowledged()) confirm(victim->message);
+    release(victim);
+  }
+
+  void accept(qintptr descriptor) {
+    const int fd = int(descriptor);
     const QHostAddress source(peerOf(fd));
-    if (!room(source)) {
-      ::close(int(fd));
+    if (!admit(source)) {
+      ::close(fd);
       return;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto* s = new Served(this);
-    s->socket = new QTcpSocket(s);
-    if (!s->socket->setSocketDescriptor(fd)) {
-      ::close(int(fd));
-      delete s;
-      return;
-    }
-    s->socket->setReadBufferSize(ReadBufferBytes);
+    s->fd = fd;
     s->source = source;
+    s->acceptedAt = clock.elapsed();
+    s->order = ++accepted;
     served.push_back(s);
 
     s->timer = new QTimer(s);
@@ -154,57 +215,110 @@ struct TNMMSGServ::Impl : QObject {
 
     // The whole frame must arrive within TimeOut, and no silence before it may
     // last longer than IdleTimeOut, so idle and stalled connections cannot pile up.
-    connect(s->timer, &QTimer::timeout, s, [this, s] { release(s, s->acknowledged); });
+    connect(s->timer, &QTimer::timeout, s, [this, s] {
+      // After the acknowledgement: the sender held the connection open all along.
+      if (s->acknowledged()) confirm(s->message);
+      release(s);
+    });
     connect(s->idle, &QTimer::timeout, s, [this, s] {
-      if (!s->acknowledged) release(s, false);
+      if (!s->acknowledged()) release(s);
     });
     s->timer->start(q->TimeOut > 0 ? q->TimeOut : DefaultTimeOutMs);
     s->idle->start(idleTimeOut());
-    connect(s->socket, &QTcpSocket::readyRead, s, [this, s] { read(s); });
-    connect(s->socket, &QTcpSocket::disconnected, s, [this, s] { peerGone(s); });
-    connect(s->socket, &QTcpSocket::errorOccurred, s, [this, s] { peerGone(s); });
+    s->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    connect(s->notifier, &QSocketNotifier::activated, s, [this, s] { readable(s); });
+    readable(s);  // what came with the connection is read at once
   }
 
-  int idleTimeOut() const { return q->IdleTimeOut > 0 ? q->IdleTimeOut : DefaultIdleTimeOutMs; }
-
-  void read(Served* s) {
-    if (s->acknowledged) {
-      s->socket->readAll();  // nothing more is expected
-      return;
-    }
-    const QByteArray bytes = s->socket->readAll();
-    if (!bytes.isEmpty()) s->idle->start(idleTimeOut());
-    switch (s->frame.Feed(bytes)) {
-      case FrameReader::NeedMore: break;
-      case FrameReader::Malformed: release(s, false); break;
-      case FrameReader::Complete: complete(s); break;
+  void readable(Served* s) {
+    char buf[4096];
+    ssize_t budget = ReadBudget;
+    while (isServed(s) && budget > 0) {
+      const ssize_t n = ::recv(s->fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        // Reset: a sender that gave up; what it was acknowledged for does not count.
+        if (s->acknowledged()) drop(s->message);
+        release(s);
+        return;
+      }
+      if (n == 0) {
+        // Closed: after the acknowledgement, the usual end of an exchange; before
+        // it, a frame that never came whole.
+        if (s->acknowledged()) confirm(s->message);
+        release(s);
+        return;
+      }
+      budget -= n;
+      if (s->acknowledged()) continue;  // nothing more is expected
+      s->received += n;
+      s->idle->start(idleTimeOut());
+      switch (s->frame.Feed(QByteArray(buf, n))) {
+        case FrameReader::NeedMore: break;
+        case FrameReader::Malformed: release(s); return;
+        case FrameReader::Complete: complete(s); break;
+      }
     }
   }
 
   void complete(Served* s) {
-    Message m{s->frame.From(), s->frame.Text(), s->source, fromPartner(s->source)};
+    Message m{s->frame.From(), s->frame.Text(), s->source, s->source.toIPv4Address(), fromPartner(s->source)};
     Share& share = shares[m.fromPartner];
     // Beyond the bound of its share a message is refused: its sender learns so.
     if (share.messages + 1 > std::max(1, q->MaxQueuedMessages) || share.bytes + m.bytes() > q->MaxQueuedBytes) {
-      release(s, false);
+      release(s);
       return;
     }
-    s->acknowledged = true;
-    s->idle->stop();
-    if (s->socket->state() == QAbstractSocket::ConnectedState) {
-      s->socket->write(Acknowledgement);
-      s->socket->flush();
+    // A sender that has closed the connection already gave up waiting: its frame
+    // came too late to count, and no acknowledgement goes out for it.
+    if (senderGone(s->fd) ||
+        ::send(s->fd, Acknowledgement.constData(), size_t(AckBytes), MSG_NOSIGNAL | MSG_DONTWAIT) != AckBytes) {
+      release(s);
+      return;
     }
-    s->timer->start(LingerMs);
+    m.id = ++lastId;
+    s->message = m.id;
+    s->idle->stop();
+    s->timer->start(senderCloseTimeOut());
     share.messages += 1;
     share.bytes += m.bytes();
     queue.push_back(std::move(m));
+  }
+
+  std::deque<Message>::iterator find(quint64 id) {
+    return std::find_if(queue.begin(), queue.end(), [id](const Message& m) { return m.id == id; });
+  }
+
+  // The sender took the acknowledgement: the message may be delivered.
+  void confirm(quint64 id) {
+    const auto m = find(id);
+    if (m == queue.end()) return;  // dropped meanwhile
+    m->confirmed = true;
     schedule();
   }
 
-  Message takeFirst() {
-    Message m = std::move(queue.front());
-    queue.pop_front();
+  void drop(quint64 id) {
+    const auto m = find(id);
+    if (m != queue.end()) take(m);
+    schedule();
+  }
+
+  // The first message that may be delivered now: confirmed, with no message of its
+  // source before it still waiting for its sender.
+  std::deque<Message>::iterator next() {
+    std::vector<quint32> waiting;
+    for (auto m = queue.begin(); m != queue.end(); ++m) {
+      const bool held = std::find(waiting.begin(), waiting.end(), m->sourceKey) != waiting.end();
+      if (m->confirmed && !held) return m;
+      if (!m->confirmed && !held) waiting.push_back(m->sourceKey);
+    }
+    return queue.end();
+  }
+
+  Message take(std::deque<Message>::iterator at) {
+    Message m = std::move(*at);
+    queue.erase(at);
     Share& share = shares[m.fromPartner];
     share.messages -= 1;
     share.bytes -= m.bytes();
@@ -216,29 +330,21 @@ struct TNMMSGServ::Impl : QObject {
     shares[0] = shares[1] = Share{};
   }
 
-  // The peer closed or the connection failed: a frame not complete by now never will be.
-  void peerGone(Served* s) {
-    if (!isServed(s)) return;
-    if (s->socket->bytesAvailable() > 0) read(s);
-    if (isServed(s)) release(s, s->acknowledged);
-  }
-
-  void release(Served* s, bool graceful) {
+  void release(Served* s) {
     if (!isServed(s)) return;
     std::erase(served, s);
     s->timer->stop();
     s->idle->stop();
-    disconnect(s->socket, nullptr, s, nullptr);
-    if (graceful)
-      s->socket->close();
-    else
-      s->socket->abort();
+    delete s->notifier;
+    s->notifier = nullptr;
+    ::close(s->fd);
+    s->fd = -1;
     s->deleteLater();
   }
 
   // Posts the next delivery unless one is on its way or deliveries must wait.
   void schedule() {
-    if (posted || queue.empty() || inHandler || transport::SendUnderWay()) return;
+    if (posted || inHandler || transport::SendUnderWay() || next() == queue.end()) return;
     posted = true;
     QCoreApplication::postEvent(this, new QEvent(DeliveryEvent), Qt::NormalEventPriority);
   }
@@ -247,8 +353,10 @@ struct TNMMSGServ::Impl : QObject {
     if (e->type() != DeliveryEvent) return QObject::event(e);
     posted = false;
     // Held back meanwhile: the end of the handler or of the send posts it again.
-    if (inHandler || transport::SendUnderWay() || queue.empty()) return true;
-    const Message m = takeFirst();
+    if (inHandler || transport::SendUnderWay()) return true;
+    const auto at = next();
+    if (at == queue.end()) return true;
+    const Message m = take(at);
     // The handler current now gets it; a copy, since a handler may replace itself.
     const TMSGEvent handler = q->OnMSG;
     if (handler) {
@@ -282,6 +390,8 @@ int TNMMSGServ::Connections() const { return int(d_->served.size()); }
 
 void TNMMSGServ::CancelReceives() {
   const auto now = d_->served;
-  for (Served* s : now) d_->release(s, false);
+  for (Served* s : now) d_->release(s);
   d_->clearQueue();
 }
+
+void TNMMSGServ::DropQueued() { d_->clearQueue(); }

@@ -2,8 +2,17 @@
 
 // The listener of the transport: reads one frame from each connection, answers it
 // with the acknowledgement and hands the message to the current handler, one
-// posted event at a time, in the order the frames were completed; none while a
+// posted event at a time, in the order the frames were acknowledged; none while a
 // handler runs or while a send of this thread is under way.
+//
+// A message counts only if its acknowledgement went out on a connection that its
+// sender still held open. A frame whose sender has closed the connection before
+// the acknowledgement (it gave up waiting) is dropped unacknowledged, and one
+// whose sender resets the connection after it (it gave up before the
+// acknowledgement reached it) is dropped too; a message is delivered once its
+// sender has closed the connection in the usual way, or has held it open for
+// SenderCloseTimeOut. So a sender that reports a failure never has its message
+// acted on here. A later message of the same source waits for an earlier one.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
@@ -32,17 +41,27 @@ class TNMMSGServ : public QObject {
   // A connection that sends nothing for this many ms before its frame is whole is
   // dropped (0 or less: 5000); a frame crosses a LAN in milliseconds.
   int IdleTimeOut = 0;
-  // Connections served at once from one source address, and from all sources but
-  // the partner; a connection beyond them is closed at once, unread.
+  // How long an acknowledged connection waits for its sender to close it (0 or
+  // less: 5000 ms); a sender that holds it open that long had the acknowledgement,
+  // and its message counts.
+  int SenderCloseTimeOut = 0;
+  // Connections served at once from one source address (one beyond them is closed
+  // at once, unread), and from all sources but the partner. When those places are
+  // all taken, a newcomer is served all the same: the stranger's connection that
+  // has made the least progress (bytes of its frame; the oldest among equals) is
+  // closed to make room. A connection younger than NewcomerGraceMs (0 or less:
+  // 1000) is closed so only when every other one is as young, so that a frame that
+  // arrives in one burst always gets through.
   int MaxConnectionsPerSource = 4;
   int MaxConnections = 64;
+  int NewcomerGraceMs = 0;
   // Messages received and not yet delivered, and their bytes: the partner's and
   // everyone else's are bounded apart. A frame beyond the bound is not
   // acknowledged and its connection is closed, so its sender sees a failure.
   int MaxQueuedMessages = 512;
   qint64 MaxQueuedBytes = 1024 * 1024;
   // The partner of the network game, if any: served whatever others send, within
-  // the limits per source and its own share of the queue.
+  // the limits per source and its own share of the queue. Empty outside a game.
   QHostAddress Partner;
   // The current handler, or none: the message is dropped. Neither handler may
   // throw: the window code attaches its handlers inside its error guard.
@@ -62,6 +81,9 @@ class TNMMSGServ : public QObject {
   // neither is any message that is received but not yet delivered (a game being
   // torn down wants nothing more of its partner). Listening goes on.
   void CancelReceives();
+  // Drops every message received and not yet delivered; the connections being
+  // served go on.
+  void DropQueued();
 
  private:
   struct Impl;

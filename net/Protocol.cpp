@@ -12,7 +12,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QComboBox>
 
+#include <QtCore/QElapsedTimer>
+
 #include <cstring>
+#include <map>
 
 #include "app/Unit1.h"
 #include "game/GameRecord.h"
@@ -52,12 +55,50 @@ void setPartner(TForm1* form, const QHostAddress& address) {
   form->NMMSGServ1->Partner = address;
 }
 
+// The network game has ended on this copy: its partner is a stranger like any other.
+void endPartnership(TForm1* form) { setPartner(form, QHostAddress()); }
+
+// The game as it stood when this copy took the control: a move of its own whose
+// message does not reach the partner is taken back to it, so that both copies
+// still hold one game.
+TGameRecord BeforeOwnMove;
+
+void takeControl(TForm1* form) {
+  attach(form, &TForm1::NMMSGServ1MSG5);
+  std::memcpy(&BeforeOwnMove, &GameRecord, sizeof BeforeOwnMove);
+}
+
+// A requester whose reply failed is answered again only after this many ms,
+// whatever it sends meanwhile. (One whose reply went through is the partner.)
+constexpr qint64 ReplyIntervalMs = 3000;
+
+class FailedReplies {
+ public:
+  bool Recent(const QHostAddress& source) {
+    forgetOld();
+    return when_.count(source.toIPv4Address()) != 0;
+  }
+  void Add(const QHostAddress& source) {
+    forgetOld();
+    when_[source.toIPv4Address()] = clock_.elapsed();
+  }
+
+ private:
+  void forgetOld() {
+    if (!clock_.isValid()) clock_.start();
+    const qint64 now = clock_.elapsed();
+    std::erase_if(when_, [now](const auto& w) { return now - w.second >= ReplyIntervalMs; });
+  }
+  QElapsedTimer clock_;
+  std::map<quint32, qint64> when_;
+};
+FailedReplies failedReplies;
+
 // Whether a hand-over request names the address it came from, as every copy of
 // the program does: any other address is no partner's, and this copy connects to
 // nothing that a stranger names.
 bool namesItsSource(const QByteArray& named, const QHostAddress& source) {
-  QHostAddress a;
-  return a.setAddress(QString::fromLatin1(named)) && a.protocol() == QAbstractSocket::IPv4Protocol && a == source;
+  return source.protocol() == QAbstractSocket::IPv4Protocol && source.toString().toLatin1() == named;
 }
 
 // Whether the partner can be reminded during a wait. It cannot while the game is
@@ -131,6 +172,7 @@ void TForm1::N9Click() {
     NetActive = 0;
     NMMsg1->CancelSend();
     NMMSGServ1->CancelReceives();
+    endPartnership(this);
   }
 }
 
@@ -164,26 +206,45 @@ void TForm1::N10Click() {
   if (NetActive == 1) waitWith(this, &TForm1::NMMSGServ1MSG4, ReminderButton::Withheld);
 
   if (NetActive == 1 && GameRecord.FreeLands != 0) {
-    attach(this, &TForm1::NMMSGServ1MSG5);
+    takeControl(this);
   } else {
     NMMsg1->CancelSend();
     NMMSGServ1->CancelReceives();
     NetActive = 0;
+    endPartnership(this);
   }
 }
 
-// The hand-over request: reply with this copy's own address.
+// The hand-over request: reply with this copy's own address. The reply never
+// holds the window: "Disconnect" ends the wait and the reply with it. Its sender
+// becomes the partner only once the reply has gone.
 void TForm1::NMMSGServ1MSG2(QObject*, const QByteArray&, const QByteArray& sMsg, const QHostAddress& source) {
   if (!handover::IsKind(sMsg, 'p')) return;
   if (!namesItsSource(handover::Payload(sMsg), source)) return;
-  setPartner(this, source);
+  if (failedReplies.Recent(source)) return;
   RemoteHost = handover::Payload(sMsg);
   NMMsg1->Host = QString::fromLatin1(RemoteHost);
+  bool ended = false;
+  const auto cancel = connect(Form6, &QDialog::rejected, this, [this, &ended] {
+    ended = true;
+    NMMsg1->CancelSend();
+  });
+  bool sent = true;
   try {
-    NMMsg1->SendText(handover::Reply(NMMsg1->LocalAddress()));
+    NMMsg1->SendText(handover::Reply(NMMsg1->LocalAddress()), TNMMsg::Input::Passed);
   } catch (const Exception&) {
+    sent = false;
+  }
+  disconnect(cancel);
+  if (ended) return;  // the user has ended the wait
+  if (!sent) {
+    // Requests that came while the reply was under way are dropped, not answered
+    // one after another; the wait goes on, for the user to end.
+    NMMSGServ1->DropQueued();
+    failedReplies.Add(source);
     return;
   }
+  setPartner(this, source);
   NetActive = 1;
   closeWait();
 }
@@ -227,16 +288,38 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
 
 // ---- the moves ---------------------------------------------------------------------
 
-void TForm1::SendMove(int c, int r) { NMMsg1->SendText(handover::MoveMessage(c, r)); }
+// The move just played here goes to the partner. When it cannot be sent, the
+// partner never has it (its listener drops a message whose send failed), so the
+// move is taken back and this copy keeps the control: both still hold one game.
+void TForm1::SendMove(int c, int r) {
+  try {
+    NMMsg1->SendText(handover::MoveMessage(c, r));
+  } catch (const Exception&) {
+    TGameRecord& G = GameRecord;
+    const TGameRecord& B = BeforeOwnMove;
+    std::memcpy(G.Cells, B.Cells, sizeof G.Cells);
+    G.BlueLands = B.BlueLands;
+    G.RedLands = B.RedLands;
+    G.FreeLands = B.FreeLands;
+    G.BlueToMove = B.BlueToMove;
+    NetActive = 1;  // also after a move that would have ended the game
+    resmarks();
+    repnt();
+    throw;
+  }
+  if (GameRecord.FreeLands == 0) endPartnership(this);
+}
 
 void TForm1::gethod() {
   waitWith(this, &TForm1::NMMSGServ1MSG3, ReminderButton::Offered);
   if (NetActive == 1) {
     hod(BestCol, BestRow);
-    if (GameRecord.FreeLands != 0)
-      attach(this, &TForm1::NMMSGServ1MSG5);
-    else
+    if (GameRecord.FreeLands != 0) {
+      takeControl(this);
+    } else {
       NetActive = 0;
+      endPartnership(this);
+    }
   } else {
     disconn();
     NMMsg1->CancelSend();
@@ -288,13 +371,15 @@ void TForm1::disconn() {
   }
   detach(this);
   NetActive = 0;
-  if (!error.isEmpty()) ShowErrorBox(error);
+  endPartnership(this);
+  if (!error.isEmpty() && !NoQuestions) ShowErrorBox(error);
 }
 
 void TForm1::mesdisc() {
   MessageBox(Language::Pick("Соединение прервано", "Connection falled"), MB_OK | MB_ICONERROR);
   detach(this);
   NetActive = 0;
+  endPartnership(this);
 }
 
 void TForm1::NMMSGServ1ClientContact(QObject*) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ std::optional<quint32> routeSource(quint32 partner, quint16 port) {
   return result;
 }
 
+// A close that the receiver sees as a reset, not as the usual end of an exchange.
+void resetOnClose(int fd) {
+  if (fd < 0) return;
+  const linger now{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
 }  // namespace
 
 // One send in progress, or a lookup alone: its state lives on the caller's stack
@@ -77,6 +85,7 @@ struct TNMMsg::Exchange {
   std::unique_ptr<QTcpSocket> socket;
   int connectTimeout = DefaultConnectTimeoutMs;
   int ackTimeout = DefaultAckTimeoutMs;
+  TNMMsg::Input input = TNMMsg::Input::HeldBack;
   bool done = false;
   bool ownerGone = false;  // the sender was destroyed from inside its own send
   QString error;
@@ -90,17 +99,20 @@ struct TNMMsg::Exchange {
     loop.quit();
   }
 
-  // Closes whatever is open; runs after the loop has ended.
+  // Closes whatever is open; runs after the loop has ended. A send that failed
+  // resets its connection, so that the receiver drops whatever it had of it.
   void closeAll() {
     connectNotifier.reset();
     if (connectFd >= 0) ::close(connectFd);
     connectFd = -1;
     if (socket) {
       socket->disconnect();
-      if (error.isEmpty())
+      if (error.isEmpty()) {
         socket->close();
-      else
+      } else {
+        resetOnClose(int(socket->socketDescriptor()));
         socket->abort();
+      }
       socket.reset();
     }
   }
@@ -114,6 +126,9 @@ struct TNMMsg::Exchange {
     ackTimeout = ackTimeoutMs > 0 ? ackTimeoutMs : DefaultAckTimeoutMs;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &context, [this] {
+      // An acknowledgement that came in time but lay unread (this program did not
+      // run meanwhile) counts.
+      if (ackLaidUnread()) return;
       finish(socket ? QStringLiteral("Acknowledgement Timed Out") : QStringLiteral("Connection Failed"));
     });
     if (known)
@@ -125,7 +140,8 @@ struct TNMMsg::Exchange {
         else
           finish(r.error);
       });
-    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done)
+      loop.exec(input == TNMMsg::Input::Passed ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     closeAll();
   }
 
@@ -200,6 +216,21 @@ struct TNMMsg::Exchange {
     s->write(frame);
   }
 
+  // At the bound: whether the whole acknowledgement has come all the same, unread
+  // as yet; if so it is taken (so that the close is the usual one) and the send
+  // succeeds.
+  bool ackLaidUnread() {
+    if (!socket) return false;
+    const int fd = int(socket->socketDescriptor());
+    int waiting = 0;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0 || socket->bytesAvailable() + waiting < AckBytes) return false;
+    char rest[64];
+    while (::recv(fd, rest, sizeof rest, MSG_DONTWAIT) > 0) {
+    }
+    finish();
+    return true;
+  }
+
   // Whether the whole acknowledgement has arrived; its contents are not examined.
   bool checkAck() {
     if (done) return true;
@@ -225,11 +256,12 @@ std::optional<quint32> TNMMsg::knownAddress(const QString& host) const {
   return std::nullopt;
 }
 
-quint32 TNMMsg::exchange(const QByteArray& frame) {
+quint32 TNMMsg::exchange(const QByteArray& frame, Input input) {
   if (current_) throw ESocketError(QStringLiteral("Send Already In Progress"));
   const QString host = Host.trimmed();
   Exchange x;
   x.frame = frame;
+  x.input = input;
   current_ = &x;
   transport::BeginSend();
   x.run(host, Port, TimeOut, AckTimeoutMs, knownAddress(host));
@@ -245,17 +277,17 @@ quint32 TNMMsg::exchange(const QByteArray& frame) {
   return x.address;
 }
 
-void TNMMsg::SendText(const QByteArray& text) {
+void TNMMsg::SendText(const QByteArray& text, Input input) {
   if (text.size() > MaxMessageBytes) throw ESocketError(QStringLiteral("Message Too Long (at most 9999 bytes)"));
   if (FromName.size() > MaxMessageBytes)
     throw ESocketError(QStringLiteral("Sender Name Too Long (at most 9999 bytes)"));
-  exchange(BuildFrame(FromName, text));
+  exchange(BuildFrame(FromName, text), input);
 }
 
 QHostAddress TNMMsg::LookupHost() {
   // A fresh answer: what an earlier send found for this name is not reused.
   resolved_.reset();
-  return QHostAddress(exchange({}));
+  return QHostAddress(exchange({}, Input::HeldBack));
 }
 
 void TNMMsg::CancelSend() {
@@ -263,6 +295,8 @@ void TNMMsg::CancelSend() {
 }
 
 bool TNMMsg::Sending() const { return current_ != nullptr; }
+
+bool TNMMsg::SendingWithInput() const { return current_ && current_->input == Input::Passed; }
 
 QByteArray TNMMsg::LocalAddress() const {
   const QString host = Host.trimmed();

@@ -21,6 +21,12 @@
 // unreachable"), "Connection Closed Before Acknowledgement", "Acknowledgement Timed
 // Out", "Send Cancelled", "Send Already In Progress", "Message Too Long (at most
 // 9999 bytes)" and "Sender Name Too Long (at most 9999 bytes)".
+//
+// A send that fails after its connection was made resets the connection: the
+// listener of this program then drops the frame even when its acknowledgement was
+// already on its way, so that a message whose send failed is never acted on. An
+// acknowledgement that arrived before the bound ran out counts, also when this
+// program could not read it in time (it was stopped, say).
 class TNMMsg : public QObject {
   Q_OBJECT
  public:
@@ -38,12 +44,16 @@ class TNMMsg : public QObject {
   // (0 or less: the default 30 s; the wait is always bounded).
   int AckTimeoutMs = 30000;
 
+  // What reaches the windows while a send is under way: they always keep painting;
+  // user input is held back, unless the user may end the send (a modal dialog's
+  // button that calls CancelSend).
+  enum class Input { HeldBack, Passed };
+
   // Sends one message to Host and returns once the whole acknowledgement has been
-  // read. Meanwhile the windows keep painting, user input is held back and no
-  // received message is delivered. Throws ESocketError on failure; the connection
-  // is closed in every case. A text too long for the frame fails before anything
-  // is sent.
-  void SendText(const QByteArray& text);
+  // read. Meanwhile the windows keep painting and no received message is
+  // delivered. Throws ESocketError on failure; the connection is closed in every
+  // case. A text too long for the frame fails before anything is sent.
+  void SendText(const QByteArray& text, Input input = Input::HeldBack);
   // Looks Host up now, the way a send does (bounded, in the same kind of local
   // loop), and returns the IPv4 address found; the next sends and LocalAddress use
   // that address while Host stays the same. Throws ESocketError as a send would.
@@ -52,6 +62,8 @@ class TNMMsg : public QObject {
   // connection is closed.
   void CancelSend();
   bool Sending() const;
+  // Whether the send under way lets user input through, so that the user may end it.
+  bool SendingWithInput() const;
 
   // This computer's IPv4 address in dotted decimal, one that the partner can
   // reach: with Host a dotted address, or a name that a send or LookupHost has
@@ -61,7 +73,7 @@ class TNMMsg : public QObject {
 
  private:
   struct Exchange;
-  quint32 exchange(const QByteArray& frame);  // an empty frame: the lookup alone
+  quint32 exchange(const QByteArray& frame, Input input);  // an empty frame: the lookup alone
   std::optional<quint32> knownAddress(const QString& host) const;
   Exchange* current_ = nullptr;
   QString resolvedHost_;  // the last name found, and its address

@@ -6,13 +6,17 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/Unit1.h"
 #include "board/ComputerAnswer.h"
 #include "game/GameRecord.h"
 #include "lang/Language.h"
+#include "net/Transport.h"
+#include "net/Unit6.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/GameFile.h"
@@ -66,7 +70,7 @@ void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path
 
 bool TForm1::CheckFS() {
   const QString& file = SaveDialog1.FileName;
-  if (file.isEmpty()) return true;
+  if (file.isEmpty() || NoQuestions) return true;
   const QString question = Language::Pick("Сохранить %1 ?", "Save %1 ?");
   switch (MessageBox(question.arg(QFileInfo(file).fileName()), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: WriteGameFile(file); return true;
@@ -130,11 +134,48 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 
 bool TForm1::CloseWithoutDefaultGame(const QString& error, const QString& path) {
   const QString where = QFileInfo(path).absoluteFilePath();
+  if (NoQuestions) {
+    // No one is asked: a terminal, if any, is told.
+    std::fprintf(stderr, "orvandel: the game could not be kept in %s: %s\n", qPrintable(where), qPrintable(error));
+    return true;
+  }
   const QString text = error + QStringLiteral(".\n\n") +
                        Language::Pick("Не удалось сохранить игру в %1.\nВсё равно закрыть?",
                                       "The game could not be kept in %1.\nClose anyway?")
                            .arg(where);
   return MessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+namespace {
+
+// Ends the program once nothing is under way: the computer's answer is played by
+// the turn flow that waits for it, a wait for the partner ends as "Disconnect" ends
+// it (with the disconnect notice while a move was awaited), and a send ends within
+// its bounds (one the user may end, a hand-over reply, is cancelled).
+void endWhenIdle(TForm1* form, std::function<void()> then) {
+  const bool waiting = Form6 && Form6->isVisible();
+  if (waiting) Form6->reject();
+  const bool sending = form->NMMsg1 && form->NMMsg1->Sending();
+  if (sending && form->NMMsg1->SendingWithInput()) form->NMMsg1->CancelSend();
+  if (waiting || sending || (form->Thinking && form->Thinking->Running())) {
+    QTimer::singleShot(20, form, [form, then] { endWhenIdle(form, then); });
+    return;
+  }
+  bool CanClose = false;
+  try {
+    form->FormCloseQuery(CanClose);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "orvandel: %s\n", qPrintable(e.Message));
+  }
+  then();
+}
+
+}  // namespace
+
+void TForm1::EndWithoutQuestions(std::function<void()> then) {
+  if (NoQuestions) return;  // an end is under way
+  NoQuestions = true;
+  endWhenIdle(this, std::move(then));
 }
 
 bool TForm1::LoadStartupGame() {

@@ -1,7 +1,11 @@
 #include "setup/Settings.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,10 +30,17 @@ QString Settings::FilePath() {
          QStringLiteral("/orvandel/orvandel.conf");
 }
 
+bool Settings::FileUsable() {
+  struct stat st {};
+  if (::stat(QFile::encodeName(FilePath()).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
 void Settings::Load() {
+  computerLevel = Level::VeryVeryEasy;
+  if (!FileUsable()) return;
   const QSettings file(FilePath(), QSettings::IniFormat);
   const QString name = file.value(LevelKey).toString();
-  computerLevel = Level::VeryVeryEasy;
   for (const LevelName& l : LevelNames)
     if (name == QLatin1String(l.name)) computerLevel = l.level;
 }
@@ -39,6 +50,7 @@ Level Settings::ComputerLevel() { return computerLevel; }
 void Settings::SetComputerLevel(Level level) {
   if (level == computerLevel) return;
   computerLevel = level;
+  if (!FileUsable()) return;
   QSettings file(FilePath(), QSettings::IniFormat);
   for (const LevelName& l : LevelNames)
     if (l.level == level) file.setValue(LevelKey, QLatin1String(l.name));

@@ -20,5 +20,10 @@ void SetComputerLevel(Level level);
 
 // Where the settings are kept.
 QString FilePath();
+// Whether the settings file may be read and written: a regular file, or none yet.
+// Anything else there (a FIFO, a device, a folder) is never opened, so it can
+// neither hold up the start nor be replaced: the settings are the first start's,
+// and a choice holds until the program ends.
+bool FileUsable();
 
 }  // namespace Settings

@@ -6,6 +6,11 @@ if(ORV_DESKTOP_PYTHON AND TARGET orvandel)
   add_test(NAME desktop COMMAND ${ORV_DESKTOP_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/desktop.py $<TARGET_FILE:orvandel>)
   set_tests_properties(desktop PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+  # The end from outside: SIGTERM, SIGHUP and SIGINT keep the game; a settings file
+  # that is a FIFO holds up no start.
+  add_test(NAME ending COMMAND ${ORV_DESKTOP_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/ending.py $<TARGET_FILE:orvandel>)
+  set_tests_properties(ending PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
 endif()
 
 # The program under native Wayland, without X: a headless weston with a keyboard of

@@ -19,7 +19,7 @@ if(ORV_E2E_PYTHON AND TARGET orvandel)
     set(e2e_program $<TARGET_FILE:orvandel>)
   endif()
   set(e2e_driver ${CMAKE_CURRENT_LIST_DIR}/netplay.py)
-  foreach(scenario handover waitdisconnect finish)
+  foreach(scenario handover waitdisconnect finish stopped)
     add_test(NAME e2e_${scenario} COMMAND ${ORV_E2E_PYTHON} ${e2e_driver} ${e2e_program} ${scenario})
     set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
       ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
@@ -27,7 +27,7 @@ if(ORV_E2E_PYTHON AND TARGET orvandel)
   # A stranger on the same network: a siege of idle and slow connections, a foreign
   # hand-over request, a flood of large frames during a stalled send.
   set(e2e_hostile ${CMAKE_CURRENT_LIST_DIR}/hostile.py)
-  foreach(scenario siege request flood)
+  foreach(scenario siege request flood replies places)
     add_test(NAME e2e_hostile_${scenario} COMMAND ${ORV_E2E_PYTHON} ${e2e_hostile} ${e2e_program} ${scenario})
     set_tests_properties(e2e_hostile_${scenario} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
       ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

@@ -13,6 +13,13 @@ of the network can do to them.
   hostile.py PROGRAM flood     B's send to S stalls (S never acknowledges); S
                                floods B with frames of 9999 bytes meanwhile, and
                                B's memory is measured
+  hostile.py PROGRAM replies   while B waits to take a game over, S sends requests
+                               that name its own address and never acknowledges
+                               the replies, once, then in a burst and every 5 s:
+                               Disconnect ends each wait at once; then A and B play
+  hostile.py PROGRAM places    40 addresses of S hold 4 slow connections each on
+                               B before and during three hand-overs from A, each
+                               of which must take 2 s at most
 
 Exit code 0 when every check held, 1 on a failure, 77 when it cannot run here.
 """
@@ -27,9 +34,11 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from hosts import Fail, STEP, run, run_scenario, wait_until  # noqa: E402
-from netplay import Match, game_10x8, wait_button  # noqa: E402
+from netplay import Match, end_network_game, game_10x8, wait_button  # noqa: E402
 
 MOVE_IN_TIME = 3.0  # seconds a move may take to reach the partner, keys included
+DISCONNECT_IN_TIME = 0.5  # seconds from the click on "Disconnect" to the end of the wait
+HANDOVER_IN_TIME = 2.0  # seconds from OK on the handing-over copy to the control on the other
 
 
 def figures(host, log):
@@ -66,15 +75,6 @@ def listen_drops(host):
         if names.startswith("TcpExt:"):
             return int(dict(zip(names.split()[1:], values.split()[1:]))["ListenOverflows"])
     raise Fail("no TcpExt figures in host " + host.name)
-
-
-def end_network_game(m):
-    """The copy in control disconnects from its menu; the partner sees the notice."""
-    h, o = m.in_control, m.other(m.in_control)
-    h.focus(h.main_window)
-    h.key("alt+n", "d")
-    o.answer_box("Return")
-    wait_until("both idle", lambda: not m.a.waiting() and not m.b.waiting())
 
 
 def siege(lab):
@@ -200,12 +200,122 @@ def flood(lab):
                 f["sent"], seconds, f["acknowledged"], f["refused"], before, peak, after))
 
 
+def timed_disconnect(h):
+    """Clicks "Disconnect" on h's wait dialog; the seconds from the click to the end
+    of the wait."""
+    wait_button(h, "Disconnect")
+    t = time.monotonic()
+    wait_until("the wait to end on " + h.name, lambda: not h.waiting(), timeout=STEP, every=0.01)
+    return time.monotonic() - t
+
+
+def replies_to_stranger(s):
+    return s.log("sink.log").count("got a message")
+
+
+def replies(lab):
+    m = Match(lab, game_10x8())
+    m.start()
+    b, s = m.b, lab.s
+    sink = s.script(["sink", s.address, "200"], "sink.log")
+    started(s, "sink.log")
+    took = []
+    # One request; a second after the reply has reached S (which never takes it),
+    # the user ends the wait.
+    b.focus(b.main_window)
+    b.key("alt+n", "t")
+    wait_until("the wait of the take-over on B", b.waiting)
+    p = s.script(["request", b.address, "p" + s.address], "request.log")
+    ended(p, "the stranger's request")
+    wait_until("B's reply to reach S", lambda: replies_to_stranger(s) == 1)
+    time.sleep(1.0)
+    took.append(timed_disconnect(b))
+    # A burst of 700 requests, then one every 5 s: one reply at a time, and the
+    # requests that come meanwhile are dropped.
+    b.focus(b.main_window)
+    b.key("alt+n", "t")
+    wait_until("the second wait of the take-over on B", b.waiting)
+    many = s.script(["requests", b.address, s.address, "60", "5", "700"], "requests.log")
+    wait_until("the burst", lambda: "burst sent" in s.log("requests.log"), timeout=40)
+    time.sleep(6.0)  # a request of the repeated ones comes meanwhile
+    answered = replies_to_stranger(s) - 1
+    took.append(timed_disconnect(b))
+    late = [round(x, 2) for x in took if x > DISCONNECT_IN_TIME]
+    if late:
+        raise Fail("Disconnect took too long to end the wait: %s s" % late)
+    if answered != 1:
+        raise Fail("B replied %d times to the burst and the repeated requests, not once" % answered)
+    m.check_no_boxes()
+    many.terminate()
+    sink.terminate()
+    # The real partner is served as before.
+    m.hand_over()
+    m.play(2, 2)
+    m.play(9, 2)
+    end_network_game(m)
+    m.close_and_compare()
+    return ("a stranger's requests naming its own address, replies never acknowledged: Disconnect ended the "
+            "wait %.2f s after the click with one request and %.2f s after a burst of 700 and one every 5 s "
+            "(%d reply to them); then a hand-over and 2 moves" % (took[0], took[1], answered))
+
+
+def places(lab):
+    m = Match(lab, game_10x8())
+    m.start()
+    a, b, s = m.a, m.b, lab.s
+    first, count = 100, 40
+    dev = lab.link + "s"
+    for i in range(count):
+        run(s.in_ns(["ip", "addr", "add", "10.213.77.%d/24" % (first + i), "dev", dev]))
+    seconds = 75
+    siege = s.script(["slowsiege", b.address, str(seconds), "10.213.77.%d" % first, str(count), "4", "4"],
+                     "slowsiege.log")
+    started(s, "slowsiege.log")
+    time.sleep(6.0)  # the siege holds every place by now
+    times = []
+    for round_ in range(3):
+        b.focus(b.main_window)
+        b.key("alt+n", "t")
+        wait_until("the wait of the take-over on B", b.waiting)
+        a.focus(a.main_window)
+        a.key("alt+n", "h")
+        dialog = wait_until("the remote computer dialog on A", lambda: a.windows("^Hand over control$"))
+        a.focus(dialog[0])
+        if round_ == 0:
+            a.key("Tab", "Tab")  # OK, Cancel, then the combo box
+            a.type(b.address)
+        # Later the dialog opens with the combo box as it was left: its focus, B's address.
+        t = time.monotonic()
+        a.key("Return")
+        wait_until("B to have the control", lambda: not b.waiting() and a.waiting(), timeout=STEP, every=0.02)
+        times.append(time.monotonic() - t)
+        m.check_no_boxes()
+        m.in_control = b
+        if round_ == 0:
+            m.play(2, 2)
+            m.play(9, 2)
+        end_network_game(m)
+    ended(siege, "the siege", timeout=seconds + STEP)
+    f = figures(s, "slowsiege.log")
+    # Every place was taken all along: B kept closing the siege's connections to
+    # make room for the newcomers, and the siege kept opening them again.
+    if f["opened"] < 3 * 4 * count:
+        raise Fail("the siege opened only %d connections: B did not keep its places full" % f["opened"])
+    slow = [round(x, 2) for x in times if x > HANDOVER_IN_TIME]
+    if slow:
+        raise Fail("hand-overs took too long under the siege: %s s" % slow)
+    m.close_and_compare()
+    return ("%d addresses x 4 slow connections on B (%d opened, %d closed by B within 1 s, %d later, at most %d "
+            "held for 1 s or more): hand-overs in %s s" % (count, f["opened"], f["closed_at_once"], f["closed_later"],
+                                                         f["most_held"], ", ".join("%.2f" % x for x in times)))
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
     binary, what = sys.argv[1], sys.argv[2]
-    scenarios = {"siege": siege, "request": request, "flood": flood}
+    scenarios = {"siege": siege, "request": request, "flood": flood, "replies": replies, "places": places}
     if what not in scenarios:
         print("unknown scenario " + what)
         return 2

@@ -8,6 +8,10 @@ keys, and the mouse where no key reaches.
   netplay.py PROGRAM waitdisconnect
                                   a disconnect from the waiting side
   netplay.py PROGRAM finish       a small game played to its end over the network
+  netplay.py PROGRAM stopped      the partner is stopped (SIGSTOP) for 40 s while
+                                  a move is sent to it: the send fails, the move is
+                                  taken back, and the partner, running again, does
+                                  not take it; one game, one copy in control
   netplay.py PROGRAM soak [MOVES] random moves on a 64 x 64 field (default 1000)
 
 Exit code 0 when every check held, 1 on a failure, 77 when it cannot run here.
@@ -15,6 +19,7 @@ Exit code 0 when every check held, 1 on a failure, 77 when it cannot run here.
 
 import os
 import random
+import signal
 import sys
 import time
 
@@ -226,6 +231,52 @@ def finish(lab):
     return "a 5 x 5 game played to its end (%s wins %d:%d)" % (m.model.winner(), got.blue, got.red)
 
 
+def stopped(lab):
+    m = Match(lab, game_10x8())
+    m.start()
+    m.hand_over()
+    m.play(2, 2)  # B
+    m.play(9, 2)  # A; now B has the control
+    a, b = m.a, m.b
+    # A stops running while B sends its move, for longer than B waits for an
+    # acknowledgement; the frame reaches A's system all the same.
+    os.kill(a.program.pid, signal.SIGSTOP)
+    stop = time.monotonic()
+    try:
+        b.focus(b.main_window)
+        b.xdo(["key", "--delay", "4"] + m.walk(b, 5, 5) + ["space"])
+        b.wait_box("the error of the move that did not arrive", timeout=45)
+        gave_up = time.monotonic() - stop
+        b.answer_box("Return")
+        time.sleep(max(0.0, 40.0 - (time.monotonic() - stop)))
+    finally:
+        os.kill(a.program.pid, signal.SIGCONT)
+    time.sleep(3.0)  # A reads what came meanwhile
+    # Exactly one in control: B, which has taken its move back; A still waits.
+    if not a.waiting():
+        raise Fail("A, running again, took the control")
+    if b.waiting():
+        raise Fail("B waits, though its move did not arrive")
+    m.check_no_boxes()
+    # The same game on both: B plays its move again, and the game goes on.
+    m.play(5, 5)  # B, blue: takes the red land (5,4)
+    m.play(9, 7)  # A
+    m.play(3, 7)  # B
+    end_network_game(m)
+    g = m.close_and_compare()
+    return ("A stopped for 40 s during B's move: B gave up after %.1f s and took the move back, A ran on "
+            "waiting; then 3 moves, the same game on both (%d/%d/%d)" % (gave_up, g.blue, g.red, g.free))
+
+
+def end_network_game(m):
+    """The copy in control disconnects from its menu; the partner sees the notice."""
+    h, o = m.in_control, m.other(m.in_control)
+    h.focus(h.main_window)
+    h.key("alt+n", "d")
+    o.answer_box("Return")
+    wait_until("both idle", lambda: not m.a.waiting() and not m.b.waiting())
+
+
 def soak(lab, moves):
     rnd = random.Random(int(os.environ.get("ORV_E2E_SEED", "7773")))
     g = Game.new(64, 64, {(32, 32): BLUE, (33, 33): BLUE, (33, 32): RED, (32, 33): RED})
@@ -300,7 +351,7 @@ def main():
         print(__doc__)
         return 2
     binary, what = sys.argv[1], sys.argv[2]
-    scenarios = {"handover": handover, "waitdisconnect": waitdisconnect, "finish": finish}
+    scenarios = {"handover": handover, "waitdisconnect": waitdisconnect, "finish": finish, "stopped": stopped}
     if what not in scenarios and what != "soak":
         print("unknown scenario " + what)
         return 2

@@ -6,7 +6,15 @@ addresses it is given, which are the lab's hosts, and every action ends by itsel
   stranger.py siege TARGET SECONDS IDLE SLOW
         keeps IDLE connections open that send nothing and SLOW connections that
         send a frame one byte a second, opening again whatever the target closes
+  stranger.py slowsiege TARGET SECONDS FIRST COUNT EACH GAP
+        from each of COUNT addresses FIRST, FIRST + 1, ... (the host's own), keeps
+        EACH connections open that send a frame one byte every GAP seconds (never
+        its last byte), opening again whatever the target closes
   stranger.py request TARGET TEXT      sends one message
+  stranger.py requests TARGET OWN SECONDS GAP BURST
+                                       from its address OWN, BURST hand-over
+                                       requests naming OWN at once, then one every
+                                       GAP seconds
   stranger.py flood TARGET SECONDS     frames of 9999 bytes, four at a time, as
                                        fast as the target takes them
   stranger.py sink ADDRESS SECONDS     listens on ADDRESS:7773, reads what comes
@@ -96,6 +104,96 @@ def siege(target, seconds, idle, slow):
     for s in conns:
         s.close()
     report(**figures)
+
+
+def slowsiege(target, seconds, first, count, each, gap):
+    """Connections from many addresses of this host, each one sending a byte now
+    and then, inside the target's bound of a silence: they hold places."""
+    base = first.rsplit(".", 1)
+    sources = ["%s.%d" % (base[0], int(base[1]) + i) for i in range(count)]
+    sel = selectors.DefaultSelector()
+    wire = frame(b"i" + b"x" * 9998)
+    conns = {}  # socket -> [source, opened at, bytes sent, next byte due]
+    figures = {"opened": 0, "closed_at_once": 0, "closed_later": 0, "most_held": 0, "acknowledged": 0}
+    end = time.monotonic() + seconds
+    last_open = time.monotonic()
+    ready()
+    while time.monotonic() < end:
+        now = time.monotonic()
+        budget = int((now - last_open) * OPEN_RATE)
+        if budget > 0:
+            last_open = now
+        for src in sources:
+            have = sum(1 for c in conns.values() if c[0] == src)
+            for _ in range(min(budget, each - have)):
+                s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                s.bind((src, 0))
+                s.setblocking(False)
+                s.connect_ex((target, PORT))
+                conns[s] = [src, now, 0, now + 0.2]
+                sel.register(s, selectors.EVENT_READ)
+                figures["opened"] += 1
+                budget -= 1
+        for s, c in list(conns.items()):
+            if now >= c[3] and c[2] < len(wire) - 1:
+                c[3] = now + gap
+                try:
+                    c[2] += s.send(wire[c[2]:c[2] + 1])
+                except (BlockingIOError, OSError):
+                    pass
+        for key, _ in sel.select(timeout=0.05):
+            s = key.fileobj
+            try:
+                data = s.recv(64)
+            except BlockingIOError:
+                continue
+            except OSError:
+                data = b""
+            if data:
+                figures["acknowledged"] += 1
+            c = conns.pop(s)
+            figures["closed_at_once" if time.monotonic() - c[1] < 1.0 else "closed_later"] += 1
+            sel.unregister(s)
+            s.close()
+        held = sum(1 for c in conns.values() if time.monotonic() - c[1] >= 1.0)
+        figures["most_held"] = max(figures["most_held"], held)
+    for s in conns:
+        s.close()
+    report(**figures)
+
+
+def requests(target, own, seconds, gap, burst):
+    """Hand-over requests that name this host's own address, as a copy would."""
+    counts = {"sent": 0, "acknowledged": 0}
+
+    def one():
+        got = b""
+        try:
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.bind((own, 0))
+            s.settimeout(2)
+            s.connect((target, PORT))
+            s.sendall(frame(b"p" + own.encode()))
+            while len(got) < 16:
+                part = s.recv(16 - len(got))
+                if not part:
+                    break
+                got += part
+            s.close()
+        except OSError:
+            pass
+        counts["sent"] += 1
+        counts["acknowledged"] += len(got) == 16
+
+    ready()
+    end = time.monotonic() + seconds
+    for _ in range(burst):
+        one()
+    print("burst sent", flush=True)
+    while time.monotonic() < end:
+        one()
+        time.sleep(gap)
+    report(**counts)
 
 
 def request(target, text):
@@ -198,8 +296,12 @@ def main():
     what, args = sys.argv[1], sys.argv[2:]
     if what == "siege":
         siege(args[0], float(args[1]), int(args[2]), int(args[3]))
+    elif what == "slowsiege":
+        slowsiege(args[0], float(args[1]), args[2], int(args[3]), int(args[4]), float(args[5]))
     elif what == "request":
         request(args[0], args[1])
+    elif what == "requests":
+        requests(args[0], args[1], float(args[2]), float(args[3]), int(args[4]))
     elif what == "flood":
         flood(args[0], float(args[1]))
     elif what == "sink":

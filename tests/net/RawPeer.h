@@ -68,6 +68,7 @@ inline bool writeAll(int fd, const QByteArray& bytes) {
 struct Read {
   QByteArray bytes;
   bool closed = false;  // the other end closed (or reset) the connection
+  bool reset = false;   // it reset the connection
 };
 
 // Reads until `count` bytes have come, the other end closes, or the time is up.
@@ -80,6 +81,7 @@ inline Read readUpTo(int fd, qsizetype count, int timeoutMs = WaitMs) {
     const ssize_t n = ::recv(fd, buf, size_t(std::min<qsizetype>(sizeof buf, count - r.bytes.size())), 0);
     if (n <= 0) {
       r.closed = true;
+      r.reset = n < 0 && errno == ECONNRESET;
       break;
     }
     r.bytes.append(buf, n);
@@ -113,6 +115,35 @@ inline bool sendFrame(quint16 port, const QByteArray& text, const char* from = "
   return ok;
 }
 
+// How a sender ends its connection once it has written its frame.
+enum class Ending {
+  Closes,        // closes it in the usual way
+  Resets,        // resets it
+  ReadsAndCloses,  // reads the acknowledgement, then closes in the usual way
+  ReadsAndResets,  // reads the acknowledgement, then resets it
+};
+
+// Makes `fd` close with a reset.
+inline void resetOnClose(int fd) {
+  const linger now{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
+// One frame from a loopback address, ended as told; what came back of the
+// acknowledgement (nothing, when the sender closes at once).
+inline QByteArray sendEnding(quint16 port, const QByteArray& text, Ending ending, const char* from = "127.0.0.1",
+                             int holdMs = 0) {
+  const int fd = connectTo(port, from);
+  if (fd < 0) return "(no connection)";
+  writeAll(fd, "0001I" + QByteArray::number(text.size()).rightJustified(4, '0') + text);
+  QByteArray ack;
+  if (ending == Ending::ReadsAndCloses || ending == Ending::ReadsAndResets) ack = readUpTo(fd, 16).bytes;
+  if (holdMs > 0) ::usleep(useconds_t(holdMs) * 1000);
+  if (ending == Ending::Resets || ending == Ending::ReadsAndResets) resetOnClose(fd);
+  ::close(fd);
+  return ack;
+}
+
 // A port on 127.0.0.1 that nobody listens on now.
 inline quint16 freePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -135,6 +166,7 @@ class Listener {
     QByteArray frame;        // the frame as read, by its own length fields
     QByteArray after;        // bytes that came after the frame
     bool senderClosed = false;
+    bool senderReset = false;  // it closed with a reset (a send that failed)
   };
 
   Listener() {
@@ -178,6 +210,7 @@ class Listener {
       const Read rest = readUpTo(fd, 1 << 20);
       seen.after = rest.bytes;
       seen.senderClosed = rest.closed;
+      seen.senderReset = rest.reset;
       ::close(fd);
       if (const int second = accept(200); second >= 0) {
         ++seen.connections;

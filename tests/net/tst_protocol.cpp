@@ -28,6 +28,7 @@
 #include "board/BoardFixtures.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
+#include "net/HandOverMessages.h"
 #include "net/Transport.h"
 #include "net/Unit5.h"
 #include "net/Unit6.h"
@@ -59,6 +60,8 @@ class ScriptedPeer {
 
   quint16 port() const { return listener_.port(); }
   quint16 programPort = 0;
+  // Moves are read and then refused: the connection closes unacknowledged.
+  std::atomic<bool> refuseMoves{false};
 
   // The texts received so far, once there are at least n of them or the time is up.
   QByteArrayList received(int n, int timeoutMs = StepMs) {
@@ -108,6 +111,10 @@ class ScriptedPeer {
         }
         cv_.notify_all();
         if (beforeAck_) beforeAck_(text);
+        if (refuseMoves && text.startsWith('h')) {  // closes without acknowledging it
+          ::close(fd);
+          continue;
+        }
         rawpeer::writeAll(fd, QByteArray("OK").leftJustified(16, ' '));
         rawpeer::readUpTo(fd, 1, 2000);  // the sender closes
       }
@@ -122,6 +129,43 @@ class ScriptedPeer {
   std::mutex m_;
   std::condition_variable cv_;
   QByteArrayList texts_;
+};
+
+// Another computer at a loopback address and the partner's port that takes every
+// connection and never acknowledges anything; it counts the connections and the
+// frames it was sent.
+class Sink {
+ public:
+  Sink(const char* address, quint16 port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a = rawpeer::loopback(port, address);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 16);
+    thread_ = std::thread([this] {
+      std::vector<int> held;
+      while (!stop_) {
+        if (!rawpeer::waitFor(fd_, POLLIN, 50)) continue;
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) continue;
+        held.push_back(c);
+        ++connections;
+      }
+      for (int c : held) ::close(c);
+    });
+  }
+  ~Sink() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  std::atomic<int> connections{0};
+
+ private:
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 // Runs f on the GUI thread, inside whatever event loop runs there now, and waits for it.
@@ -440,6 +484,111 @@ class TestTakeOver : public QObject {
     QCOMPARE(g.peer->receivedNow(), QByteArrayList{});
   }
 
+  // A stranger that names its own address and never takes the reply: the window
+  // is not held, and "Disconnect" ends the wait and the reply at once, whether the
+  // reply waits for its acknowledgement or for its connection.
+  void disconnectWhileAReplyHangs_data() {
+    QTest::addColumn<bool>("swallows");
+    QTest::newRow("the stranger never acknowledges") << false;
+    QTest::newRow("the stranger's address swallows connection attempts") << true;
+  }
+  void disconnectWhileAReplyHangs() {
+    QFETCH(bool, swallows);
+    NetGame g;
+    Form1->NMMsg1->AckTimeoutMs = 30000;
+    std::unique_ptr<Sink> sink;
+    std::unique_ptr<rawpeer::BlackHole> hole;
+    if (swallows)
+      hole = std::make_unique<rawpeer::BlackHole>(Stranger, g.peer->port());
+    else
+      sink = std::make_unique<Sink>(Stranger, g.peer->port());
+    QElapsedTimer clock;
+    qint64 pressed = -1;
+    Script s = std::async(std::launch::async, [&] {
+      if (!waitShown()) return QStringLiteral("no wait");
+      if (!g.peer->send("p127.0.0.2", Stranger)) return QStringLiteral("request not acknowledged");
+      // The reply is under way: it reaches the stranger, or hangs in its attempt.
+      for (int i = 0; i < 300 && sink && sink->connections == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(swallows ? 1000 : 300));
+      bool sending = false;
+      onGui([&] { sending = Form1->NMMsg1->Sending(); });
+      if (!sending) return QStringLiteral("no reply under way");
+      onGui([&] {
+        pressed = clock.elapsed();
+        Form6->Button1->click();
+      });
+      return QString();
+    });
+    WaitGuard guard;
+    clock.start();
+    Form1->N10Click();
+    const qint64 ended = clock.elapsed();
+    QCOMPARE(finish(s), QString());
+    QVERIFY(!guard.fired);
+    QVERIFY(pressed >= 0);
+    QVERIFY2(ended - pressed < 500, qPrintable(QString::number(ended - pressed)));
+    QVERIFY(g.idle());
+    QVERIFY(!Form1->NMMsg1->Sending());
+    QVERIFY(Form1->NMMSGServ1->Partner.isNull());
+    QVERIFY(g.fx->boxes.empty());
+  }
+
+  // Requests that arrive while a reply is under way are dropped, not answered one
+  // after another once it has failed; the stranger whose reply failed gains
+  // nothing, and is not answered again for a while; the partner's request that
+  // comes next is answered, and its game taken over.
+  void requestsWhileAReplyFails() {
+    NetGame g;
+    Form1->NMMsg1->AckTimeoutMs = 800;
+    // A stranger of its own: one whose reply failed is not answered for a while.
+    const char* const from = "127.0.0.6";
+    Sink stranger(from, g.peer->port());
+    Sink other("127.0.0.3", g.peer->port());
+    auto sent = middleGame();
+    const QByteArrayList state = stateMessages(*sent);
+    QString partnerAfterFailure = QStringLiteral("not looked at");
+    bool waitingAfterFailure = false;
+    Script s = std::async(std::launch::async, [&] {
+      if (!waitShown()) return QStringLiteral("no wait");
+      if (!g.peer->send("p127.0.0.6", from)) return QStringLiteral("request not acknowledged");
+      for (int i = 0; i < 300 && stranger.connections == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (stranger.connections != 1) return QStringLiteral("no reply to the stranger");
+      for (int i = 0; i < 3; ++i)
+        if (!g.peer->send("p127.0.0.6", from) || !g.peer->send("p127.0.0.3", "127.0.0.3"))
+          return QStringLiteral("later requests not acknowledged");
+      bool sending = true;
+      for (int i = 0; i < 300 && sending; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        onGui([&] { sending = Form1->NMMsg1->Sending(); });
+      }
+      if (sending) return QStringLiteral("the reply did not fail");
+      // Once more from the stranger, now that its reply has failed.
+      if (!g.peer->send("p127.0.0.6", from)) return QStringLiteral("last request not acknowledged");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      onGui([&] {
+        partnerAfterFailure = Form1->NMMSGServ1->Partner.toString();
+        waitingAfterFailure = Form6->isVisible() && NetActive == 0;
+      });
+      if (!g.peer->send("p127.0.0.1")) return QStringLiteral("partner's request not acknowledged");
+      if (g.peer->received(1).value(0) != "r127.0.0.1") return QStringLiteral("no reply to the partner");
+      return g.peer->sendAll(state) ? QString() : QStringLiteral("state not acknowledged");
+    });
+    WaitGuard guard;
+    Form1->N10Click();
+    QCOMPARE(finish(s), QString());
+    QVERIFY(!guard.fired);
+    QCOMPARE(stranger.connections.load(), 1);
+    QCOMPARE(other.connections.load(), 0);
+    QCOMPARE(partnerAfterFailure, QString());
+    QVERIFY(waitingAfterFailure);
+    QCOMPARE(differences(*sent), QString());
+    QVERIFY(g.inControl());
+    QCOMPARE(Form1->NMMSGServ1->Partner, QHostAddress(QString::fromLatin1(Partner)));
+    QVERIFY(g.fx->boxes.empty());
+  }
+
   // A flag character other than 1 reads as 0.
   void oddFlagCharacters() {
     NetGame g;
@@ -586,6 +735,7 @@ class TestInControl : public QObject {
     QCOMPARE(g.fx->boxes[0].text, QStringLiteral("Connection falled"));
     QCOMPARE(g.fx->boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
     QVERIFY(g.idle());
+    QVERIFY(Form1->NMMSGServ1->Partner.isNull());
     QCOMPARE(g.peer->receivedNow().size(), 1);  // nothing is sent back from the control
   }
 
@@ -637,6 +787,62 @@ class TestInControl : public QObject {
     QVERIFY(g.fx->boxes.empty());
   }
 
+  // A move whose message the partner does not take is taken back: the board, the
+  // counts and the side to move are as before it, this copy keeps the control, and
+  // the move can be played again. Both copies hold one game.
+  void moveThatCannotBeSent_data() {
+    QTest::addColumn<QString>("board");
+    QTest::addColumn<int>("answer");  // the partner's answer to the move played again; 0: the game ends
+    QTest::newRow("a move") << field(10, 8, QStringLiteral("B54R64R55B65")) << 0x0A08;
+    QTest::newRow("the move that would end the game") << QStringLiteral("BBRR\nBBRR\nBBBB\n.BRR") << 0;
+  }
+  void moveThatCannotBeSent() {
+    QFETCH(QString, board);
+    QFETCH(int, answer);
+    NetGame g;
+    auto sent = gameOf(board);
+    QCOMPARE(g.takeOver(stateMessages(*sent)), QString());
+    QVERIFY(g.inControl());
+    const int c = answer ? 3 : 1, r = answer ? 1 : 4;
+    g.peer->refuseMoves = true;
+    QString error;
+    try {
+      NetGame::play(c, r);
+    } catch (const ESocketError& e) {
+      error = e.Message;
+    }
+    QCOMPARE(error, QStringLiteral("Connection Closed Before Acknowledgement"));
+    QCOMPARE(differences(*sent), QString());
+    QVERIFY(g.inControl());
+    QVERIFY(!Form6->isVisible());
+    QCOMPARE(Form1->NMMSGServ1->Partner, QHostAddress(QString::fromLatin1(Partner)));
+
+    g.peer->refuseMoves = false;
+    const int before = int(g.fx->boxes.size());  // the winner's message of the move taken back
+    Script s = std::async(std::launch::async, [&] {
+      const QByteArrayList got = g.peer->received(3);
+      if (got.value(2) != handover::MoveMessage(c, r)) return QStringLiteral("the move did not go again");
+      if (!answer) return QString();
+      if (!waitShown()) return QStringLiteral("no wait");
+      return g.peer->send(handover::MoveMessage(answer >> 8, answer & 0xFF)) ? QString()
+                                                                             : QStringLiteral("answer not acknowledged");
+    });
+    WaitGuard guard;
+    NetGame::play(c, r);
+    QCOMPARE(finish(s), QString());
+    QVERIFY(!guard.fired);
+    if (answer) {
+      QCOMPARE(GameRecord.Cells[answer >> 8][answer & 0xFF], RedLand);
+      QVERIFY(g.inControl());
+    } else {
+      QCOMPARE(GameRecord.FreeLands, std::uint16_t(0));
+      QCOMPARE(NetActive, std::uint8_t(0));
+      // The game is over: its partner is a stranger again.
+      QVERIFY(Form1->NMMSGServ1->Partner.isNull());
+      QCOMPARE(int(g.fx->boxes.size()), before + 1);
+    }
+  }
+
   // "Disconnect" while waiting for a move sends d; a d that arrives then shows the
   // lost connection and is answered with d.
   void endingTheWait_data() {
@@ -664,6 +870,8 @@ class TestInControl : public QObject {
     QCOMPARE(g.fx->boxes.size(), size_t(byPartner ? 1 : 0));
     if (byPartner) QCOMPARE(g.fx->boxes[0].text, QStringLiteral("Connection falled"));
     QCOMPARE(GameRecord.Cells[3][1], BlueLand);
+    // The game is over: the old partner is served as any stranger is.
+    QVERIFY(Form1->NMMSGServ1->Partner.isNull());
   }
 };
 ORV_TEST(TestInControl)
@@ -863,5 +1071,83 @@ class TestHandOver : public QObject {
   }
 };
 ORV_TEST(TestHandOver)
+
+// ---- An end without questions during network play -----------------------------------
+
+class TestEndDuringPlay : public QObject {
+  Q_OBJECT
+  enum Where { InControl, InControlPartnerGone, AwaitingAMove, ReplyHangs };
+
+ private slots:
+  void init() { resetGameState(); }
+
+  // A signal or the session's end: the network game ends as at a close (the
+  // notice goes to the partner from the control, a wait ends as "Disconnect"
+  // ends it), nothing is asked or shown, the game is kept, and the program ends.
+  void ends_data() {
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QByteArrayList>("partnerGets");  // after the game state
+    QTest::newRow("in control") << int(InControl) << QByteArrayList{"d"};
+    QTest::newRow("in control, the partner gone") << int(InControlPartnerGone) << QByteArrayList{};
+    QTest::newRow("awaiting a move") << int(AwaitingAMove) << QByteArrayList{"h0301", "d"};
+    QTest::newRow("a reply to a stranger under way") << int(ReplyHangs) << QByteArrayList{};
+  }
+  void ends() {
+    QFETCH(int, where);
+    QFETCH(QByteArrayList, partnerGets);
+    NetGame g;
+    Form1->NMMsg1->AckTimeoutMs = 30000;
+    auto sent = middleGame();
+    if (where != ReplyHangs) QCOMPARE(g.takeOver(stateMessages(*sent)), QString());
+    const int before = int(g.peer->receivedNow().size());
+    if (where == InControlPartnerGone) g.peer.reset();
+    std::unique_ptr<Sink> sink;
+    if (where == ReplyHangs) sink = std::make_unique<Sink>("127.0.0.7", g.peer->port());
+
+    QElapsedTimer clock;
+    qint64 asked = -1, ended = -1;
+    auto endNow = [&] {
+      asked = clock.elapsed();
+      Form1->EndWithoutQuestions([&] { ended = clock.elapsed(); });
+    };
+    clock.start();
+    if (where == InControl || where == InControlPartnerGone) {
+      endNow();
+    } else {
+      Script s = std::async(std::launch::async, [&] {
+        if (!waitShown()) return QStringLiteral("no wait");
+        if (where == ReplyHangs) {
+          if (!g.peer->send("p127.0.0.7", "127.0.0.7")) return QStringLiteral("request not acknowledged");
+          for (int i = 0; i < 300 && sink->connections == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (sink->connections == 0) return QStringLiteral("no reply under way");
+        }
+        onGui(endNow);
+        return QString();
+      });
+      WaitGuard guard;
+      if (where == ReplyHangs)
+        Form1->N10Click();
+      else
+        NetGame::play(3, 1);
+      QCOMPARE(finish(s), QString());
+      QVERIFY(!guard.fired);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ended >= 0, StepMs);
+    QVERIFY2(ended - asked < 500, qPrintable(QString::number(ended - asked)));
+    QVERIFY(g.fx->boxes.empty());
+    QVERIFY(!Form6->isVisible());
+    QVERIFY(g.idle());
+    if (g.peer) {
+      QTest::qWait(200);
+      QCOMPARE(g.peer->receivedNow().mid(before), partnerGets);
+    }
+    // The game is kept as the close keeps it.
+    QFile kept(Form1->DefaultGamePath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray(reinterpret_cast<const char*>(&GameRecord), sizeof GameRecord));
+  }
+};
+ORV_TEST(TestEndDuringPlay)
 
 #include "tst_protocol.moc"

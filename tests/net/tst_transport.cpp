@@ -371,25 +371,90 @@ class TestTransportReceive : public QObject {
     QTRY_COMPARE(r.texts(), (QList<QByteArray>{"first", "later"}));
   }
 
-  // Beyond the cap a connection is closed at once, unread.
-  void connectionCap() {
-    Receiver r(10000);
+  // A frame whose sender has closed or reset the connection before the listener
+  // came to read it (the sender gave up waiting) is neither acknowledged nor
+  // delivered.
+  void frameOfASenderGone_data() {
+    QTest::addColumn<int>("ending");
+    QTest::newRow("closed") << int(rawpeer::Ending::Closes);
+    QTest::newRow("reset") << int(rawpeer::Ending::Resets);
+  }
+  void frameOfASenderGone() {
+    QFETCH(int, ending);
+    Receiver r;
     QVERIFY(r.listening);
-    r.server.MaxConnections = 2;
-    auto idle1 = rawpeer::sendAsync(r.port(), {}, false);
-    auto idle2 = rawpeer::sendAsync(r.port(), {}, false);
-    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 2, 10000);
-    auto third = rawpeer::sendAsync(r.port(), "0001I0001d", false);
-    QTRY_VERIFY_WITH_TIMEOUT(ready(third), 10000);
-    const rawpeer::Read got = third.get();
-    QCOMPARE(got.bytes, QByteArray());
-    QVERIFY(got.closed);
-    QCOMPARE(r.server.Connections(), 2);
-    r.server.CancelReceives();
-    QTRY_VERIFY_WITH_TIMEOUT(ready(idle1) && ready(idle2), 10000);
-    Sender sender(r.port());
-    QCOMPARE(sendError(sender, "room again"), QString());
-    QTRY_COMPARE(r.texts(), QList<QByteArray>{"room again"});
+    // The program runs no event meanwhile: the connection waits in the system.
+    std::async(std::launch::async, [port = r.port(), ending] {
+      return rawpeer::sendEnding(port, "h0101", rawpeer::Ending(ending));
+    }).get();
+    QTest::qWait(300);
+    QVERIFY(r.got.empty());
+    QTRY_COMPARE(r.server.Connections(), 0);
+    auto good = std::async(std::launch::async, [port = r.port()] { return rawpeer::sendFrame(port, "after"); });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(good), 10000);
+    QVERIFY(good.get());
+    QTRY_COMPARE(r.texts(), QList<QByteArray>{"after"});
+  }
+
+  // After the acknowledgement, the sender's end of the connection says whether it
+  // took it: the usual close delivers the message, a reset (a send that failed
+  // meanwhile) drops it, and a sender that holds the connection open had it.
+  void endOfTheExchange_data() {
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("closes") << int(rawpeer::Ending::ReadsAndCloses) << 0 << true;
+    QTest::newRow("resets") << int(rawpeer::Ending::ReadsAndResets) << 0 << false;
+    QTest::newRow("resets later") << int(rawpeer::Ending::ReadsAndResets) << 150 << false;
+    QTest::newRow("holds it open longer than the wait for it") << int(rawpeer::Ending::ReadsAndCloses) << 3000
+                                                                << true;
+  }
+  void endOfTheExchange() {
+    QFETCH(int, ending);
+    QFETCH(int, holdMs);
+    QFETCH(bool, delivered);
+    Receiver r;
+    QVERIFY(r.listening);
+    r.server.SenderCloseTimeOut = 400;
+    QElapsedTimer clock;
+    clock.start();
+    auto peer = std::async(std::launch::async, [port = r.port(), ending, holdMs] {
+      return rawpeer::sendEnding(port, "h0101", rawpeer::Ending(ending), "127.0.0.1", holdMs);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(peer), 10000);
+    QCOMPARE(peer.get(), Ack);
+    if (delivered) {
+      QTRY_COMPARE(r.texts(), QList<QByteArray>{"h0101"});
+      // One held open is delivered once the wait for its close has passed, not
+      // before, and not when it closes at last.
+      if (holdMs > 0) QVERIFY(clock.elapsed() >= holdMs);
+    } else {
+      QTest::qWait(600);
+      QVERIFY(r.got.empty());
+    }
+    QTRY_COMPARE(r.server.Connections(), 0);
+  }
+
+  // A message whose sender has not yet closed holds back the later messages of its
+  // source, not those of others.
+  void orderOfOneSource() {
+    Receiver r;
+    QVERIFY(r.listening);
+    r.server.SenderCloseTimeOut = 10000;
+    auto first = std::async(std::launch::async, [port = r.port()] {
+      return rawpeer::sendEnding(port, "first", rawpeer::Ending::ReadsAndCloses, "127.0.0.2", 800);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 1, 10000);
+    QTest::qWait(100);  // its frame is acknowledged
+    auto later = std::async(std::launch::async, [port = r.port()] {
+      return rawpeer::sendFrame(port, "second", "127.0.0.2") && rawpeer::sendFrame(port, "other", "127.0.0.3");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(later), 10000);
+    QVERIFY(later.get());
+    QTRY_COMPARE(r.texts(), QList<QByteArray>{"other"});
+    QTRY_VERIFY_WITH_TIMEOUT(ready(first), 10000);
+    QCOMPARE(first.get(), Ack);
+    QTRY_COMPARE(r.texts(), (QList<QByteArray>{"other", "first", "second"}));
   }
 };
 ORV_TEST(TestTransportReceive)
@@ -462,7 +527,25 @@ class TestTransportSendFailure : public QObject {
     QVERIFY(!sender.Sending());
     const Listener::Seen s = seen.get();
     QCOMPARE(s.frame, QByteArray("0001I0001d"));
-    if (answer == Listener::Silent) QVERIFY(s.senderClosed);  // closed on failure too
+    // Closed on failure too, with a reset: a listener that has the frame and has
+    // not seen the sender take its acknowledgement drops it.
+    if (answer == Listener::Silent) QVERIFY(s.senderReset);
+  }
+
+  // The bound of the acknowledgement runs out while the program does not run (it
+  // was stopped, say), but the acknowledgement came in time: the send succeeds,
+  // and ends its connection in the usual way, so the partner keeps the message.
+  void acknowledgementReadLate() {
+    Listener peer;
+    auto seen = peer.serveOne(Listener::Ack, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    Sender sender(peer.port());
+    sender.AckTimeoutMs = 300;
+    // Inside the send's own loop, the program stops running for a while.
+    QTimer::singleShot(30, [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); });
+    QCOMPARE(sendError(sender, "h0101"), QString());
+    const Listener::Seen s = seen.get();
+    QVERIFY(s.senderClosed);
+    QVERIFY(!s.senderReset);
   }
 
   // A second send while one is under way fails and leaves the first alone;
@@ -529,7 +612,7 @@ class TestTransportSendFailure : public QObject {
     const Listener::Seen s = seen.get();
     QCOMPARE(s.frame, QByteArray("0001I0005first"));
     QCOMPARE(s.after, QByteArray());
-    QVERIFY(s.senderClosed);
+    QVERIFY(s.senderReset);
     QCOMPARE(s.connections, 1);
     sender.CancelSend();  // nothing under way: nothing happens
   }
@@ -823,7 +906,53 @@ class TestTransportStrangers : public QObject {
     QTRY_COMPARE(r.server.Connections(), 0);
   }
 
-  // Whatever the others hold, the partner's connections are served.
+  // When every place is taken, a newcomer is served all the same: the stranger's
+  // connection that has made the least progress goes, the oldest among equals,
+  // and one that has only just come is spared while older ones are there.
+  void newcomerTakesAPlace_data() {
+    QTest::addColumn<QByteArrayList>("held");  // what each held connection has sent, oldest first
+    QTest::addColumn<int>("young");             // from this one on they have only just come
+    QTest::addColumn<int>("closed");            // the one closed to make room
+    QTest::newRow("all silent: the oldest") << QByteArrayList{"", "", ""} << 3 << 0;
+    QTest::newRow("the one with the fewest bytes") << QByteArrayList{"0001I00", "00", "0001"} << 3 << 1;
+    QTest::newRow("among equals the oldest") << QByteArrayList{"0001", "00", "00"} << 3 << 1;
+    QTest::newRow("one that has only just come is spared") << QByteArrayList{"0001I00", "0001I", ""} << 2 << 1;
+    QTest::newRow("all have only just come: the fewest bytes") << QByteArrayList{"0001", "", "00"} << 0 << 1;
+  }
+  void newcomerTakesAPlace() {
+    QFETCH(QByteArrayList, held);
+    QFETCH(int, young);
+    QFETCH(int, closed);
+    Receiver r(60000);
+    QVERIFY(r.listening);
+    r.server.IdleTimeOut = 60000;
+    r.server.MaxConnections = int(held.size());
+    r.server.NewcomerGraceMs = 1500;
+    const char* const from[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    std::vector<std::future<rawpeer::Read>> holders;
+    for (int i = 0; i < held.size(); ++i) {
+      if (i == young && i > 0) QTest::qWait(1700);  // the ones before are no newcomers now
+      holders.push_back(rawpeer::sendAsync(r.port(), held[i], false, 20000, from[i]));
+      QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), i + 1, 10000);
+      QTest::qWait(50);  // its bytes are read
+    }
+    if (young == int(held.size())) QTest::qWait(1700);
+    auto newcomer = std::async(std::launch::async, [port = r.port()] { return rawpeer::sendFrame(port, "d", "127.0.0.9"); });
+    QTRY_VERIFY_WITH_TIMEOUT(ready(newcomer), 10000);
+    QVERIFY(newcomer.get());
+    QTRY_COMPARE(r.texts(), QList<QByteArray>{"d"});
+    QTRY_VERIFY_WITH_TIMEOUT(ready(holders[closed]), 10000);
+    QVERIFY(holders[closed].get().closed);
+    QTest::qWait(100);
+    for (int i = 0; i < held.size(); ++i)
+      if (i != closed) QVERIFY2(!ready(holders[i]), qPrintable(QString::number(i)));
+    r.server.CancelReceives();
+    for (auto& f : holders)
+      if (f.valid()) QTRY_VERIFY_WITH_TIMEOUT(ready(f), 10000);
+  }
+
+  // The partner's connections take no stranger's place and are never closed to
+  // make room; its messages go through whatever the strangers hold.
   void partnerAlwaysServed() {
     Receiver r(60000);
     QVERIFY(r.listening);
@@ -831,18 +960,24 @@ class TestTransportStrangers : public QObject {
     r.server.MaxConnections = 8;
     r.server.Partner = QHostAddress(QStringLiteral("127.0.0.1"));
     std::vector<std::future<rawpeer::Read>> idle;
+    for (int i = 0; i < 2; ++i) idle.push_back(rawpeer::sendAsync(r.port(), {}, false, 20000, "127.0.0.1"));
+    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 2, 10000);
     for (const char* from : {"127.0.0.2", "127.0.0.3"})
-      for (int i = 0; i < 4; ++i) idle.push_back(rawpeer::sendAsync(r.port(), {}, false, rawpeer::WaitMs, from));
-    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 8, 10000);
-    auto refused = rawpeer::sendAsync(r.port(), "0001I0001x", false, rawpeer::WaitMs, "127.0.0.4");
-    QTRY_VERIFY_WITH_TIMEOUT(ready(refused), 10000);
-    QCOMPARE(refused.get().bytes, QByteArray());
+      for (int i = 0; i < 4; ++i) idle.push_back(rawpeer::sendAsync(r.port(), {}, false, 20000, from));
+    QTRY_COMPARE_WITH_TIMEOUT(r.server.Connections(), 10, 10000);
+    for (int i = 0; i < 3; ++i) {
+      auto newcomer = std::async(std::launch::async, [port = r.port()] { return rawpeer::sendFrame(port, "x", "127.0.0.4"); });
+      QTRY_VERIFY_WITH_TIMEOUT(ready(newcomer), 10000);
+      QVERIFY(newcomer.get());
+    }
     auto partner = std::async(std::launch::async, [port = r.port()] {
       return rawpeer::sendFrame(port, "h0101") && rawpeer::sendFrame(port, "h0202");
     });
     QTRY_VERIFY_WITH_TIMEOUT(ready(partner), 10000);
     QVERIFY(partner.get());
-    QTRY_COMPARE(r.texts(), (QList<QByteArray>{"h0101", "h0202"}));
+    QTRY_COMPARE(r.texts(), (QList<QByteArray>{"x", "x", "x", "h0101", "h0202"}));
+    QTest::qWait(100);
+    QVERIFY(!ready(idle[0]) && !ready(idle[1]));
     r.server.CancelReceives();
     for (auto& f : idle) QTRY_VERIFY_WITH_TIMEOUT(ready(f), 10000);
   }

@@ -9,8 +9,17 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "WindowFixture.h"
 #include "app/Unit1.h"
@@ -182,6 +191,65 @@ class TestLevels : public QObject {
     fx = std::make_unique<WindowFixture>(true, QStringList{}, config);
     QCOMPARE(Settings::ComputerLevel(), Level::VeryVeryEasy);
     QVERIFY(Form2->RadioButton3->isChecked());
+  }
+
+  // A settings file that is no plain file is never opened: the start does not wait
+  // on it, the level is the first one, a level chosen holds for the run, and the
+  // file stays what it was.
+  void settingsFileThatIsNoPlainFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to a FIFO") << QStringLiteral("link");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+  }
+  void settingsFileThatIsNoPlainFile() {
+    QFETCH(QString, kind);
+    const QTemporaryDir home;
+    const QString config = home.path();
+    QDir().mkpath(config + QStringLiteral("/orvandel"));
+    const QByteArray path = QFile::encodeName(config + QStringLiteral("/orvandel/orvandel.conf"));
+    const QByteArray fifo = kind == QLatin1String("link") ? QFile::encodeName(config + QStringLiteral("/pipe")) : path;
+    if (kind == QLatin1String("folder"))
+      QCOMPARE(::mkdir(path.constData(), 0755), 0);
+    else
+      QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    if (kind == QLatin1String("link")) QCOMPARE(::symlink(fifo.constData(), path.constData()), 0);
+    struct stat before {};
+    QCOMPARE(::lstat(path.constData(), &before), 0);
+
+    // A start that opened the FIFO would wait for someone to write into it: after a
+    // while a writer comes, so that the test fails instead of hanging.
+    std::atomic<bool> started{false}, rescued{false};
+    std::thread rescue([&] {
+      for (int i = 0; i < 500 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (started || kind == QLatin1String("folder")) return;
+      const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        rescued = true;
+        ::close(fd);
+      }
+    });
+    fx.reset();
+    fx = std::make_unique<WindowFixture>(true, QStringList{}, config);
+    started = true;
+    rescue.join();
+    QVERIFY(!rescued);
+    Form1->endDefaultGameFit();
+    QCOMPARE(Settings::ComputerLevel(), Level::VeryVeryEasy);
+    QVERIFY(Form2->RadioButton3->isChecked());
+
+    newComputerGame(Form2->RadioButton11);
+    QCOMPARE(Settings::ComputerLevel(), Level::Strong);
+    struct stat after {};
+    QCOMPARE(::lstat(path.constData(), &after), 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(::stat(fifo.constData(), &after) == 0 && (S_ISFIFO(after.st_mode) || S_ISDIR(after.st_mode)));
+
+    // The next start has the first level again.
+    fx.reset();
+    fx = std::make_unique<WindowFixture>(true, QStringList{}, config);
+    QCOMPARE(Settings::ComputerLevel(), Level::VeryVeryEasy);
   }
 };
 

@@ -26,6 +26,8 @@
 #include "common/TestFiles.h"
 #include "WindowFixture.h"
 #include "app/Unit1.h"
+#include "board/BoardFixtures.h"
+#include "board/ComputerAnswer.h"
 #include "board/StringGrid.h"
 #include "common/TestMain.h"
 #include "game/GameRecord.h"
@@ -33,7 +35,12 @@
 #include "platform/FileDialog.h"
 #include "platform/Guard.h"
 #include "platform/MessageBox.h"
+#include "setup/Settings.h"
 #include "setup/Unit2.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -894,6 +901,117 @@ void TestClosing::saveQuestionComesFirst() {
   QCOMPARE(f.boxes[2].flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
 }
 
+// ---- an end without questions: a signal, the session's end ----------------------------
+
+class TestEndWithoutQuestions : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void keepsTheGame_data();
+  void keepsTheGame();
+  void computerAnswerPlayedFirst();
+};
+
+void TestEndWithoutQuestions::keepsTheGame_data() {
+  QTest::addColumn<bool>("withFile");
+  QTest::addColumn<QString>("obstacle");
+  QTest::newRow("a game without a file") << false << "";
+  QTest::newRow("a game with a file of its own: not asked, its file untouched") << true << "";
+  QTest::newRow("the default game cannot be kept: no box") << false << "full disk";
+  QTest::newRow("a read-only default game: no box") << true << "read-only";
+}
+
+// The game in progress goes into the default file as at a close, with no question
+// and no box whatever happens, and the program ends; a close later asks nothing.
+void TestEndWithoutQuestions::keepsTheGame() {
+  QFETCH(bool, withFile);
+  QFETCH(QString, obstacle);
+  WindowFixture f;
+  QString file;
+  QByteArray inFile;
+  if (withFile) {
+    saveAs(f, "current");
+    file = Form1->SaveDialog1.FileName;
+    inFile = contents(file);
+  }
+  const QString path = f.programFolder() + "DEFAULT.ORV";
+  const QByteArray old = gameOf(5, 5, "Old");
+  put(path, old);
+  setGame(gameOf(9, 4, "New"));
+  const QByteArray playing = game();
+  std::unique_ptr<Unwritable> readOnly;
+  if (obstacle == "read-only") {
+    readOnly = std::make_unique<Unwritable>(path);
+    if (!readOnly->ok()) QSKIP("cannot keep this process from writing a file here (no file attributes, no other user)");
+  }
+  int ends = 0;
+  auto step = [&] { Form1->EndWithoutQuestions([&] { ++ends; }); };
+  if (readOnly) {
+    readOnly->run(step);
+  } else if (obstacle == "full disk") {
+    const FileSizeLimit limit(4096);
+    step();
+  } else {
+    step();
+  }
+  QCOMPARE(ends, 1);
+  QCOMPARE(int(f.boxes.size()), 0);
+  readOnly.reset();
+  QCOMPARE(contents(path), obstacle.isEmpty() ? playing : old);
+  if (withFile) QCOMPARE(contents(file), inFile);
+  QCOMPARE(game(), playing);
+  // Once begun, the end is not begun again, and nothing is asked any more.
+  Form1->EndWithoutQuestions([&] { ++ends; });
+  QCOMPARE(ends, 1);
+  QVERIFY(Form1->close());
+  QCOMPARE(int(f.boxes.size()), 0);
+}
+
+// The computer's answer that is being thought out when the end comes is played
+// first, as the turn flow plays it: the default game holds the person's side to move.
+void TestEndWithoutQuestions::computerAnswerPlayedFirst() {
+  WindowFixture f;
+  Form1->endDefaultGameFit();
+  boardtest::setPosition(QStringLiteral("......\n.BR...\n......\n...RB.\n......\n......"));
+  GameRecord.GameType = 1;
+  Settings::SetComputerLevel(Level::Medium);
+  std::atomic<bool> thinking{false};
+  Form1->Thinking->SetSearch([&](const TGameRecord&, Level, const std::atomic<bool>*) {
+    thinking = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return Land{6, 6};
+  });
+  int ends = 0;
+  bool askedWhileThinking = false;
+  auto* poll = new QTimer(Form1);
+  QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+    if (!thinking) return;
+    poll->deleteLater();
+    askedWhileThinking = Form1->Thinking->Running();
+    Form1->EndWithoutQuestions([&] { ++ends; });
+    Form1->EndWithoutQuestions([&] { ++ends; });
+  });
+  poll->start(1);
+  Form1->StringGrid1->SetCurrent(0, 0);
+  Form1->DrawGrid1Click();
+  QTRY_COMPARE(ends, 1);
+  QVERIFY(askedWhileThinking);
+  Form1->Thinking->SetSearch({});
+  Settings::SetComputerLevel(Level::VeryVeryEasy);
+  QByteArray kept = contents(f.programFolder() + "DEFAULT.ORV");
+  QCOMPARE(kept.size(), int(sizeof(TGameRecord)));
+  const TGameRecord& g = recordIn(kept);
+  QCOMPARE(g.Cells[1][1], BlueLand);
+  QCOMPARE(g.Cells[6][6], RedLand);
+  QCOMPARE(g.BlueToMove, std::uint8_t(1));
+  QCOMPARE(int(g.FreeLands), 36 - 6);
+  QCOMPARE(kept, game());
+  QCOMPARE(int(f.boxes.size()), 0);
+  QTest::qWait(100);
+  QCOMPARE(ends, 1);
+}
+
 // ---- saved games that this user may read but not write -------------------------------
 
 class TestReadOnlyGames : public QObject {
@@ -942,5 +1060,6 @@ ORV_TEST(TestGameFiles)
 ORV_TEST(TestSaveQuestion)
 ORV_TEST(TestStartupLoads)
 ORV_TEST(TestClosing)
+ORV_TEST(TestEndWithoutQuestions)
 ORV_TEST(TestReadOnlyGames)
 #include "tst_savedgames.moc"
