@@ -67,6 +67,7 @@ void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path
 bool TForm1::CheckFS() {
   const QString& file = SaveDialog1.FileName;
   if (file.isEmpty()) return true;
+  PlayAnswerUnderWay();  // the file written on Yes holds the player's side to move
   const QString question = Language::Pick("Сохранить %1 ?", "Save %1 ?");
   switch (MessageBox(question.arg(QFileInfo(file).fileName()), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: WriteGameFile(file); return true;
@@ -88,10 +89,12 @@ void TForm1::N3Click() {
   SetGameFile(path, folderOf(path));
   setlng();
   repnt();
+  GameReplaced();
 }
 
 void TForm1::N4Click() {
   endDefaultGameFit();
+  PlayAnswerUnderWay();
   if (SaveDialog1.FileName.isEmpty()) {
     N5Click();
     return;
@@ -101,6 +104,7 @@ void TForm1::N4Click() {
 
 void TForm1::N5Click() {
   endDefaultGameFit();
+  PlayAnswerUnderWay();
   if (!SaveDialog1.Execute(this)) return;
   // The name chosen is the game's file name from now on, also when the write fails.
   const QString path = SaveDialog1.FileName;
@@ -110,7 +114,9 @@ void TForm1::N5Click() {
 
 void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = false;
-  if (!CheckFS()) return;
+  // The default game, and the game's own file on Yes, hold the player's side to move.
+  PlayAnswerUnderWay();
+  if (!QuietClose && !CheckFS()) return;
   if (NetActive != 0) disconn();
   const QString path = DefaultGamePath();
   QDir().mkpath(folderOf(path));
@@ -119,7 +125,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
   } catch (const Exception& e) {
     // The default game cannot be kept: the player decides whether to close all the
     // same, so that no file the program cannot write ever keeps it from ending.
-    CanClose = CloseWithoutDefaultGame(e.Message, path);
+    CanClose = QuietClose || CloseWithoutDefaultGame(e.Message, path);
     return;
   }
   CanClose = true;

@@ -6,8 +6,10 @@
 namespace {
 
 Level computerLevel = Level::VeryVeryEasy;
+bool markLastMove = true;
 
 const QString LevelKey = QStringLiteral("ComputerLevel");
+const QString MarkKey = QStringLiteral("MarkLastMove");
 
 struct LevelName {
   Level level;
@@ -32,6 +34,8 @@ void Settings::Load() {
   computerLevel = Level::VeryVeryEasy;
   for (const LevelName& l : LevelNames)
     if (name == QLatin1String(l.name)) computerLevel = l.level;
+  // Only "false" turns the mark off: a missing or unknown value keeps it on.
+  markLastMove = file.value(MarkKey).toString() != QLatin1String("false");
 }
 
 Level Settings::ComputerLevel() { return computerLevel; }
@@ -42,4 +46,13 @@ void Settings::SetComputerLevel(Level level) {
   QSettings file(FilePath(), QSettings::IniFormat);
   for (const LevelName& l : LevelNames)
     if (l.level == level) file.setValue(LevelKey, QLatin1String(l.name));
+}
+
+bool Settings::MarkLastMove() { return markLastMove; }
+
+void Settings::SetMarkLastMove(bool on) {
+  if (on == markLastMove) return;
+  markLastMove = on;
+  QSettings file(FilePath(), QSettings::IniFormat);
+  file.setValue(MarkKey, on ? QStringLiteral("true") : QStringLiteral("false"));
 }

@@ -50,8 +50,9 @@ struct Board {
     while (grid->Row() > r - 1) key(Qt::Key_Up);
   }
 
-  // Compares every land on the screen with the picture its state asks for; the
-  // current cell is left out, as it carries the focus frame.
+  // Compares every land on the screen with the picture its state asks for, with the
+  // last move's or the hint's mark over it where one stands; the current cell is left
+  // out, as it carries the focus frame.
   QString screenFault() const {
     const QImage shot = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const TImageList& set = GameRecord.LargeCells == 1 ? Form1->ImageList1 : Form1->ImageList2;
@@ -59,7 +60,11 @@ struct Board {
       for (int r = 1; r <= GameRecord.RowCount; ++r) {
         if (c - 1 == grid->Col() && r - 1 == grid->Row()) continue;
         const QRect rect = grid->CellRect(c - 1, r - 1);
-        const QImage want = set.Picture(PictureIndex(c, r)).toImage().convertToFormat(QImage::Format_RGB32);
+        const bool marked = Form1->HintLand == Land{c, r} || Form1->LastMove == Land{c, r};
+        const QImage plain = set.Picture(PictureIndex(c, r)).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage want = Form1->DrawGrid1CellImage(c - 1, r - 1, 1.0).convertToFormat(QImage::Format_RGB32);
+        want.setDevicePixelRatio(1);
+        if (!marked && want != plain) return QStringLiteral("land %1,%2 is marked").arg(c).arg(r);
         if (shot.copy(rect) != want) return QStringLiteral("land %1,%2 does not show picture %3").arg(c).arg(r).arg(PictureIndex(c, r));
       }
     return {};
