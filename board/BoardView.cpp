@@ -39,11 +39,14 @@ void drawMark(QImage& img, Mark mark) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   if (mark == Mark::LastMove) {
-    const qreal band = std::max(2.0, std::round(size * 0.13));
+    // A black rim outside the yellow band, and inside it too where the land is large
+    // enough to keep its middle open.
+    const qreal band = std::max(2.0, std::round(size * 0.12));
+    const bool inner = size >= 20;
     const qreal radius = size * 0.40 - band / 2 - rim;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::black, band + 2 * rim));
-    p.drawEllipse(middle, radius, radius);
+    p.setPen(QPen(Qt::black, band + (inner ? 2 : 1) * rim));
+    p.drawEllipse(middle, radius + (inner ? 0 : rim / 2), radius + (inner ? 0 : rim / 2));
     p.setPen(QPen(QColor(255, 240, 0), band));
     p.drawEllipse(middle, radius, radius);
     return;
