@@ -72,7 +72,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Guarded([&] { StringGrid1MouseDown(b, at.x(), at.y()); });
   };
   StringGrid1->OnKeyPress = [this](char k) { Guarded([&] { StringGrid1KeyPress(k); }); };
-  StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] { fitDefaultGame(); }));
+  StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] {
+    fitDefaultGame();
+    keepCentre();
+  }));
   Thinking = new ComputerAnswer(StringGrid1, this);
   Hinting = new HintSearch(StringGrid1, this);
 

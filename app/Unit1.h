@@ -5,6 +5,7 @@
 // lang/ (languages, help, about), app/ (shell, menu wiring, first show).
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtWidgets/QMainWindow>
 
@@ -183,6 +184,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   bool answerUnderWay_ = false;
   void moveDone();
   void endHint();
+  // A large game opened at its centre keeps it there while the board area grows.
+  QElapsedTimer keepCentred_;
+  void keepCentre();
   // Undo and Redo: the screen after a step of the history.
   void historyStepped(const MoveHistory::Place& follow);
   // The default game of a first start is sized to the board area once the window
@@ -190,7 +194,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   bool fitDefaultGame_ = false;
   void fitDefaultGame();
  public:
-  void endDefaultGameFit() { fitDefaultGame_ = false; }
+  void endDefaultGameFit() {
+    fitDefaultGame_ = false;
+    keepCentred_.invalidate();
+  }
 };
 
 extern TForm1* Form1;

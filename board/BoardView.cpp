@@ -17,12 +17,15 @@ namespace {
 
 // ---- the marks over a land's picture ----
 //
-// The last move: a bright yellow ring with a black rim inside the land, its middle
+// The last move: a bright magenta ring inside the land (rimmed where it is large), its middle
 // open, so that the land's own picture shows around and through it; round, so that it
-// is never taken for the square dotted focus frame along the land's edge. The hint:
+// is never taken for the square dotted focus frame along the land's edge, and of a
+// colour that no picture has, so that it stands out on blue, red and free land alike. The hint:
 // a disc of the colour of the side to move with a white rim on the free land, where
 // that side's land would stand.
 enum class Mark { LastMove, BlueHint, RedHint };
+
+const QColor LastMoveColour(255, 40, 255);
 
 struct MarkedPicture {
   const TImageList* set;
@@ -39,15 +42,20 @@ void drawMark(QImage& img, Mark mark) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   if (mark == Mark::LastMove) {
-    // A black rim outside the yellow band, and inside it too where the land is large
-    // enough to keep its middle open.
+    // A magenta band, a colour that no picture has; on a large land between a white
+    // rim outside and a black one inside, on a small one alone, so that the land's
+    // middle stays open.
     const qreal band = std::max(2.0, std::round(size * 0.12));
-    const bool inner = size >= 20;
-    const qreal radius = size * 0.40 - band / 2 - rim;
+    const bool rims = size >= 20;
+    const qreal radius = size * 0.40 - band / 2 - (rims ? rim : 0);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::black, band + (inner ? 2 : 1) * rim));
-    p.drawEllipse(middle, radius + (inner ? 0 : rim / 2), radius + (inner ? 0 : rim / 2));
-    p.setPen(QPen(QColor(255, 240, 0), band));
+    if (rims) {
+      p.setPen(QPen(Qt::white, band + 2 * rim));
+      p.drawEllipse(middle, radius + rim / 2, radius + rim / 2);
+      p.setPen(QPen(Qt::black, band + rim));
+      p.drawEllipse(middle, radius - rim / 2, radius - rim / 2);
+    }
+    p.setPen(QPen(LastMoveColour, band));
     p.drawEllipse(middle, radius, radius);
     return;
   }

@@ -202,8 +202,19 @@ void TForm1::GameReplaced() {
   if (StringGrid1->horizontalScrollBar()->maximum() > 0 || StringGrid1->verticalScrollBar()->maximum() > 0) {
     StringGrid1->CentreOn(cx - 1, cy - 1);
     StringGrid1->SetCurrent(cx - 1, cy - 1);
+    // The window manager may still be bringing the window to its size: the centre
+    // stays in the middle meanwhile (board resizes, at most 2 s, until the first move
+    // or command).
+    keepCentred_.start();
+  } else {
+    keepCentred_.invalidate();
   }
   N1Click();
+}
+
+void TForm1::keepCentre() {
+  if (!keepCentred_.isValid() || keepCentred_.elapsed() > 2000 || History.Done() != 0) return;
+  StringGrid1->CentreOn(GameRecord.ColCount / 2 - 1, GameRecord.RowCount / 2 - 1);
 }
 
 void TForm1::PlayAnswerUnderWay() {

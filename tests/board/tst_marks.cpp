@@ -44,12 +44,13 @@ QImage plainPicture(int c, int r) {
   return set.Picture(PictureIndex(c, r)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The pixels of the mark's own colour, magenta, which no picture has.
 int bright(const QImage& img) {
   int n = 0;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
       const QColor c(img.pixel(x, y));
-      n += c.red() > 230 && c.green() > 210 && c.blue() < 80;
+      n += c.red() > 200 && c.green() < 140 && c.blue() > 200;
     }
   return n;
 }
@@ -192,7 +193,7 @@ class TestMarks : public QObject {
     Board::settle();
     const QImage plain = plainPicture(c, r), marked = shownLand(*b, c, r);
     const int size = plain.width();
-    QVERIFY2(bright(marked) >= size * size / 10, "too little of the mark shows");
+    QVERIFY2(bright(marked) >= size * size / 8, "too little of the mark shows");
     QCOMPARE(bright(plain), 0);
     const Hue ground = GameRecord.Cells[c][r] == BlueLand ? BlueGround : RedGround;
     QVERIFY(countHue(marked, ground) * 3 >= countHue(plain, ground));
