@@ -6,6 +6,7 @@
 #include <QtWidgets/QApplication>
 
 #include "board/ComputerAnswer.h"
+#include "board/Hint.h"
 #include "game/GameRecord.h"
 #include "lang/Texts.h"
 #include "net/Transport.h"
@@ -13,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/MessageBox.h"
 #include "res/ResAnchor.h"
+#include "setup/Settings.h"
 #include "setup/Unit2.h"
 
 std::uint8_t OptionsOnly = 0;
@@ -66,10 +68,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   StringGrid1->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { DrawGrid1DrawCell(p, c, r, rect); };
   StringGrid1->OnCellImage = [this](int c, int r, qreal dpr) -> const QImage& { return DrawGrid1CellImage(c, r, dpr); };
-  StringGrid1->OnMouseDown = [this](Qt::MouseButton b) { Guarded([&] { StringGrid1MouseDown(b); }); };
+  StringGrid1->OnMouseDown = [this](Qt::MouseButton b, const QPoint& at) {
+    Guarded([&] { StringGrid1MouseDown(b, at.x(), at.y()); });
+  };
   StringGrid1->OnKeyPress = [this](char k) { Guarded([&] { StringGrid1KeyPress(k); }); };
-  StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] { fitDefaultGame(); }));
+  StringGrid1->viewport()->installEventFilter(new GridResizeWatch(this, [this] {
+    fitDefaultGame();
+    keepCentre();
+  }));
   Thinking = new ComputerAnswer(StringGrid1, this);
+  Hinting = new HintSearch(StringGrid1, this);
 
   wireMenu();
 }
@@ -86,6 +94,11 @@ void TForm1::wireMenu() {
   connectGuarded(N4, [this] { N4Click(); });
   connectGuarded(N5, [this] { N5Click(); });
   connectGuarded(N7, [this] { N7Click(); });
+  connectGuarded(Undo1, [this] { Undo1Click(); });
+  connectGuarded(Redo1, [this] { Redo1Click(); });
+  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  connectGuarded(Hint1, [this] { Hint1Click(); });
+  connectGuarded(Markthelastmove1, [this] { Markthelastmove1Click(); });
   connectGuarded(N9, [this] { N9Click(); });
   connectGuarded(N10, [this] { N10Click(); });
   connectGuarded(N17, [this] { N17Click(); });
@@ -94,11 +107,19 @@ void TForm1::wireMenu() {
   connectGuarded(N12, [this] { N12Click(); });
   connectGuarded(HelpEnglish1, [this] { HelpEnglish1Click(); });
   connectGuarded(N14, [this] { N14Click(); });
+  connect(N1, &QMenu::aboutToShow, this, [this] { Guarded([this] { N1Click(); }); });
   connect(N8, &QMenu::aboutToShow, this, [this] { Guarded([this] { N8Click(); }); });
   connect(Language1, &QMenu::aboutToShow, this, [this] { Guarded([this] { Language1Click(); }); });
   // Any command ends the fitting of a first start's default game to the window.
   for (QAction* a : findChildren<QAction*>())
     connect(a, &QAction::triggered, this, [this] { endDefaultGameFit(); });
+}
+
+bool TForm1::event(QEvent* event) {
+  // Before a key is matched with the menus' shortcuts, the game menu's items are
+  // brought up to date, so that Ctrl+Z, Ctrl+Y and H act exactly when the items may.
+  if (event->type() == QEvent::ShortcutOverride) N1Click();
+  return QMainWindow::event(event);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -137,6 +158,7 @@ void TForm1::Formshow() {
   resmarks();
   setlng();
   repnt();
+  GameReplaced();
 }
 
 void TForm1::fitDefaultGame() {
@@ -149,6 +171,7 @@ void TForm1::fitDefaultGame() {
   g.Rows = rows;
   newpos(g);
   repnt();
+  GameReplaced();
 }
 
 void TForm1::N2Click(QObject* Sender) {
@@ -164,7 +187,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   bool CanClose = false;
   Guarded([&] { FormCloseQuery(CanClose); });
   if (CanClose) {
-    Thinking->Cancel();  // the computer's answer to the game that was just kept is not played
+    Thinking->Cancel();  // nothing is played into the game that was just kept
+    Hinting->End();
     event->accept();
   } else {
     event->ignore();

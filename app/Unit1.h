@@ -5,6 +5,7 @@
 // lang/ (languages, help, about), app/ (shell, menu wiring, first show).
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtWidgets/QMainWindow>
 
@@ -12,11 +13,14 @@
 #include <functional>
 
 #include "board/ImageList.h"
+#include "board/MoveHistory.h"
 #include "game/GameView.h"
+#include "game/Levels.h"
 #include "platform/FileDialog.h"
 #include "ui_Unit1.h"
 
 class ComputerAnswer;
+class HintSearch;
 class QPainter;
 class QRect;
 class TNMMsg;
@@ -47,9 +51,18 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void repnls();
   int optcols(bool large) const;
   int optrows(bool large) const;
+  // What the player sees of the play beyond the pictures, the view's alone (the rules
+  // and the record know nothing of it): the land of the last move, marked until the
+  // next move while "Mark the last move" is checked, and the land of a hint, marked
+  // until the next move. {0, 0} is none.
+  Land LastMove;
+  Land HintLand;
+  void SetLastMove(const Land& land);
+  void SetHint(const Land& land);
+  void Markthelastmove1Click();
 
   // ---- board/: input and turn flow ----------------------------------------------
-  void StringGrid1MouseDown(Qt::MouseButton Button);
+  void StringGrid1MouseDown(Qt::MouseButton Button, int X, int Y);
   void StringGrid1KeyPress(char Key);
   void DrawGrid1Click();
   // The rules, played on this window.
@@ -58,9 +71,33 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // The computer's answer to the move just played, at the level chosen last; false
   // when a stronger level's search was cancelled or the game changed meanwhile.
   bool ComputerMove(int& c, int& r);
-  // The stronger levels' search on its worker thread; a new game, a load or the
-  // close cancel it.
+  // The stronger levels' search on its worker thread; a new game or a load cancel
+  // it, a save or the close finish it (PlayAnswerUnderWay).
   ComputerAnswer* Thinking = nullptr;
+  // A file written while the computer thinks must not hold the computer's side to
+  // move: lets the answer under way finish (the busy pointer over the board, the
+  // level's own bound of work) and plays it. Every save and the close call it first.
+  void PlayAnswerUnderWay();
+
+  // Undo and Redo at one computer: one step back or forward, a move at one computer,
+  // the person's move with the computer's answer against it. The history holds the
+  // moves since the game was started, loaded or received in this run.
+  void Undo1Click();
+  void Redo1Click();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  MoveHistory History;
+  // The hint: the land "Strong" would choose for the side to move, marked, not played.
+  void Hint1Click();
+  bool CanHint() const;
+  HintSearch* Hinting = nullptr;
+  // The game menu's items follow the game: enabled when they may be used, the mark's
+  // item checked as set. Runs when the menu opens and before every shortcut.
+  void N1Click();
+  // A whole game came in (a new game, a load, a received game): the history starts
+  // afresh, no mark shows, and a field larger than the board area opens with its
+  // centre, where the starting lands stand, in view.
+  void GameReplaced();
 
   // What the rules tell the screen.
   void RepaintColumn(int c, const columns::Column& rows) override;
@@ -147,12 +184,23 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   QHostAddress PartnerAddress;
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void wireMenu();
   bool shown_ = false;
+  // The move being played: its land until what it changed has been kept and marked.
+  Land moveUnderWay_;
+  bool answerUnderWay_ = false;
+  void moveDone();
+  void endHint();
+  // A large game opened at its centre keeps it there while the board area grows.
+  QElapsedTimer keepCentred_;
+  void keepCentre();
+  // Undo and Redo: the screen after a step of the history.
+  void historyStepped(const MoveHistory::Place& follow);
   // The default game of a first start is sized to the board area once the window
   // has reached its maximised size; a move or a command ends the fitting.
   bool fitDefaultGame_ = false;
@@ -162,7 +210,10 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   bool handedGameScheduled_ = false;
   void openHandedGame();
  public:
-  void endDefaultGameFit() { fitDefaultGame_ = false; }
+  void endDefaultGameFit() {
+    fitDefaultGame_ = false;
+    keepCentred_.invalidate();
+  }
 };
 
 extern TForm1* Form1;

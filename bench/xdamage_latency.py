@@ -202,7 +202,10 @@ def main():
                 win.damage_create(damage.DamageReportRawRectangles)  # ends with the window
                 before = screen.threads()
                 if scenario.startswith("capture"):
-                    for k in ("Right", "Down", "Down"):  # to the gap at field land (2, 3)
+                    # A large game opens with the current cell at its centre: from the
+                    # first land to the gap at field land (2, 3).
+                    key(d, "Home", ("Control_L",))
+                    for k in ("Right", "Down", "Down"):
                         key(d, k)
                     ms, n = measure(d, helper, "space")
                     print("%s of 250 x 250 lands: %5.0f ms to the last pixel, %d damage events" % (scenario, ms, n))

@@ -5,6 +5,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstring>
 
 ComputerAnswer::ComputerAnswer(QWidget* board, QObject* parent)
@@ -21,17 +22,18 @@ bool ComputerAnswer::Think(Level level, Land& answer) {
   std::memcpy(position_.get(), &GameRecord, sizeof GameRecord);
   stop_ = false;
   cancelled_ = false;
+  done_ = false;
+  taken_ = false;
   failure_ = nullptr;
   found_ = {};
   running_ = true;
 
-  QEventLoop loop;
-  loop_ = &loop;
-  QWidget* viewport = nullptr;
+  QWidget* viewport = board_;
   if (auto* area = qobject_cast<QAbstractScrollArea*>(board_)) viewport = area->viewport();
   board_->installEventFilter(this);
-  if (viewport) viewport->installEventFilter(this);
-  QApplication::setOverrideCursor(Qt::BusyCursor);
+  if (viewport != board_) viewport->installEventFilter(this);
+  // Over the board only: a box or a dialog shown meanwhile keeps its own pointer.
+  viewport->setCursor(Qt::BusyCursor);
 
   worker_ = std::thread([this, level] {
     try {
@@ -42,20 +44,45 @@ bool ComputerAnswer::Think(Level level, Land& answer) {
     QMetaObject::invokeMethod(this, &ComputerAnswer::finished, Qt::QueuedConnection);
   });
   // Until the answer is found, or the program quits meanwhile.
-  loop.exec();
+  waitForWorker();
   stop_ = true;
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 
-  loop_ = nullptr;
-  QApplication::restoreOverrideCursor();
+  viewport->unsetCursor();
   board_->removeEventFilter(this);
-  if (viewport) viewport->removeEventFilter(this);
+  if (viewport != board_) viewport->removeEventFilter(this);
   running_ = false;
 
+  if (taken_) return false;  // played by whoever finished it
   if (failure_) std::rethrow_exception(failure_);
   if (cancelled_ || found_ == Land{} || !samePosition()) return false;
   answer = found_;
   return true;
+}
+
+bool ComputerAnswer::Finish(Land& answer) {
+  if (!running_ || taken_ || cancelled_) return false;
+  waitForWorker();
+  if (taken_ || cancelled_) return false;  // another command finished it meanwhile
+  taken_ = true;
+  stop_ = true;  // when the program quits meanwhile, the search gives up
+  if (worker_.joinable()) worker_.join();
+  if (failure_) {
+    const std::exception_ptr failure = failure_;
+    failure_ = nullptr;
+    std::rethrow_exception(failure);
+  }
+  if (found_ == Land{} || !samePosition()) return false;
+  answer = found_;
+  return true;
+}
+
+void ComputerAnswer::waitForWorker() {
+  if (done_) return;
+  QEventLoop loop;
+  loops_.push_back(&loop);
+  loop.exec();
+  loops_.erase(std::find(loops_.begin(), loops_.end(), &loop));
 }
 
 void ComputerAnswer::Cancel() {
@@ -66,7 +93,8 @@ void ComputerAnswer::Cancel() {
 
 void ComputerAnswer::finished() {
   // A worker that ended after its wait was given up (the program quitting) finds no loop.
-  if (loop_) loop_->quit();
+  done_ = true;
+  for (QEventLoop* loop : loops_) loop->quit();
 }
 
 bool ComputerAnswer::samePosition() const {

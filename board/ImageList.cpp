@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/DevicePixels.h"
 #include "board/Palette.h"
 
 // The pictures of the lands, drawn once per cell size and device pixel ratio.
@@ -386,7 +387,7 @@ const TImageList::Set& TImageList::set(qreal dpr) const {
   Set s{dpr, {}, {}};
   s.images.reserve(Count);
   s.pixmaps.reserve(Count);
-  const int device = int(std::ceil(size_ * dpr - 0.01));
+  const int device = DevicePixels(size_, dpr);
   for (int i = 0; i < Count; ++i) {
     QImage img(device, device, QImage::Format_RGB32);
     img.fill(Qt::black);

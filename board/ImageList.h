@@ -29,8 +29,9 @@ class TImageList {
   void Draw(QPainter& canvas, int x, int y, int index) const;
   // The picture itself, at a device pixel ratio.
   QPixmap Picture(int index, qreal dpr = 1.0) const;
-  // Its pixels, at a device pixel ratio (32-bit RGB, the picture's size times the
-  // ratio rounded up), for copying straight onto a screen of that ratio.
+  // Its pixels, at a device pixel ratio (32-bit RGB, as many pixels square as a cell
+  // takes at that ratio: board/DevicePixels.h), for copying straight onto a screen
+  // of that ratio.
   const QImage& Tile(int index, qreal dpr = 1.0) const;
 
  private:

@@ -1,6 +1,7 @@
 #include "board/StringGrid.h"
 
 #include "board/BoardAccessible.h"
+#include "board/DevicePixels.h"
 #include "game/Columns.h"
 
 #include <QtCore/QCoreApplication>
@@ -221,25 +222,87 @@ void TStringGrid::SetCurrent(int col, int row) {
   BoardAccessible::CurrentMoved(this);
 }
 
-QRect TStringGrid::CellRect(int col, int row) const {
-  return QRect(col * cell_ - horizontalScrollBar()->value(), row * cell_ - verticalScrollBar()->value(), cell_, cell_);
+// ---- geometry: cells are whole blocks of device pixels, scroll values logical ----
+
+qreal TStringGrid::ratio() const { return viewport()->devicePixelRatioF(); }
+
+int TStringGrid::DeviceCell() const { return DevicePixels(cell_, ratio()); }
+
+QPoint TStringGrid::deviceScroll() const {
+  const qreal d = ratio();
+  return QPoint(qRound(horizontalScrollBar()->value() * d), qRound(verticalScrollBar()->value() * d));
 }
 
-bool TStringGrid::CellAt(const QPoint& p, int& col, int& row) const {
-  const int x = p.x() + horizontalScrollBar()->value();
-  const int y = p.y() + verticalScrollBar()->value();
+// The device pixels that show, wholly or in part.
+QSize TStringGrid::deviceViewport() const {
+  const qreal d = ratio();
+  return QSize(int(std::ceil(viewport()->width() * d - 1e-6)), int(std::ceil(viewport()->height() * d - 1e-6)));
+}
+
+QRect TStringGrid::deviceCellRect(int col, int row) const {
+  const int device = DeviceCell();
+  const QPoint s = deviceScroll();
+  return QRect(col * device - s.x(), row * device - s.y(), device, device);
+}
+
+QRect TStringGrid::logicalOf(const QRect& device, bool spare) const {
+  const qreal d = ratio();
+  int left = int(std::floor(device.left() / d + 1e-6)), top = int(std::floor(device.top() / d + 1e-6));
+  int right = int(std::ceil((device.right() + 1) / d - 1e-6)), bottom = int(std::ceil((device.bottom() + 1) / d - 1e-6));
+  if (spare && !WholeRatio(d)) {
+    --left;
+    --top;
+    ++right;
+    ++bottom;
+  }
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QRect TStringGrid::CellRect(int col, int row) const { return logicalOf(deviceCellRect(col, row), false); }
+
+bool TStringGrid::CellAt(const QPoint& p, int& col, int& row) const { return CellAt(QPointF(p), col, row); }
+
+bool TStringGrid::CellAt(const QPointF& p, int& col, int& row) const {
+  const qreal d = ratio();
+  const QPoint s = deviceScroll();
+  const qreal x = p.x() * d + s.x(), y = p.y() * d + s.y();
   if (x < 0 || y < 0) return false;
-  const int c = x / cell_, r = y / cell_;
+  const int device = DeviceCell();
+  const int c = int(x) / device, r = int(y) / device;
   if (c >= cols_ || r >= rows_) return false;
   col = c;
   row = r;
   return true;
 }
 
+void TStringGrid::MakeVisible(int col, int row) {
+  const qreal d = ratio();
+  const int device = DeviceCell();
+  const QPoint s = deviceScroll();
+  const QSize view(int(std::floor(viewport()->width() * d + 1e-6)), int(std::floor(viewport()->height() * d + 1e-6)));
+  // A scroll value whose device offset is at most, or at least, `offset`.
+  auto follow = [&](QScrollBar* bar, int first, int scroll, int room) {
+    if (first < scroll)
+      bar->setValue(int(std::floor(first / d + 1e-6)));
+    else if (first + device > scroll + room)
+      bar->setValue(int(std::ceil((first + device - room) / d - 1e-6)));
+  };
+  follow(horizontalScrollBar(), col * device, s.x(), view.width());
+  follow(verticalScrollBar(), row * device, s.y(), view.height());
+}
+
+void TStringGrid::CentreOn(int col, int row) {
+  const qreal d = ratio();
+  const int device = DeviceCell();
+  const QSize view = deviceViewport();
+  horizontalScrollBar()->setValue(qRound((col * device + device / 2 - view.width() / 2) / d));
+  verticalScrollBar()->setValue(qRound((row * device + device / 2 - view.height() / 2) / d));
+}
+
 void TStringGrid::InvalidateCell(int col, int row) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
   if (col >= 256 || row >= 256) {  // beyond any field: no mark of its own
-    viewport()->update(CellRect(col, row));
+    viewport()->update(logicalOf(deviceCellRect(col, row), true));
     return;
   }
   marked_[col][row >> 6] |= std::uint64_t(1) << (row & 63);
@@ -282,11 +345,12 @@ bool TStringGrid::event(QEvent* e) {
 void TStringGrid::flushMarks() {
   flushPosted_ = false;
   BoardAccessible::CellsChanged(this);
-  const int x0 = horizontalScrollBar()->value(), y0 = verticalScrollBar()->value();
-  const QSize vp = viewport()->size();
+  const QPoint s = deviceScroll();
+  const int x0 = s.x(), y0 = s.y(), cell = DeviceCell();
+  const QSize vp = deviceViewport();
   const int cols = std::min(cols_, 256), rows = std::min(rows_, 256);
-  const int c1 = std::clamp(x0 / cell_, 0, cols - 1), c2 = std::clamp((x0 + vp.width() - 1) / cell_, 0, cols - 1);
-  const int r1 = std::clamp(y0 / cell_, 0, rows - 1), r2 = std::clamp((y0 + vp.height() - 1) / cell_, 0, rows - 1);
+  const int c1 = std::clamp(x0 / cell, 0, cols - 1), c2 = std::clamp((x0 + vp.width() - 1) / cell, 0, cols - 1);
+  const int r1 = std::clamp(y0 / cell, 0, rows - 1), r2 = std::clamp((y0 + vp.height() - 1) / cell, 0, rows - 1);
   const columns::Column visible = columns::rowSpan(r1, r2);
   QRegion region;
   auto addGroup = [&](int first, int last, const std::uint64_t (&rowsMarked)[4]) {
@@ -300,9 +364,9 @@ void TStringGrid::flushMarks() {
         bottom = 64 * k + 63 - std::countl_zero(w);
       }
     }
-    const QRect across(first * cell_ - x0, 0, (last - first + 1) * cell_, 0);
+    const QRect across(first * cell - x0, 0, (last - first + 1) * cell, 0);
     if (runs > 16) {
-      region += QRect(across.left(), top * cell_ - y0, across.width(), (bottom - top + 1) * cell_);
+      region += logicalOf(QRect(across.left(), top * cell - y0, across.width(), (bottom - top + 1) * cell), true);
       return;
     }
     for (int r = top; r <= bottom;) {
@@ -312,7 +376,7 @@ void TStringGrid::flushMarks() {
       }
       int end = r;
       while (end + 1 <= bottom && (rowsMarked[(end + 1) >> 6] >> ((end + 1) & 63) & 1)) ++end;
-      region += QRect(across.left(), r * cell_ - y0, across.width(), (end - r + 1) * cell_);
+      region += logicalOf(QRect(across.left(), r * cell - y0, across.width(), (end - r + 1) * cell), true);
       r = end + 1;
     }
   };
@@ -340,31 +404,32 @@ void TStringGrid::flushMarks() {
   if (!region.isEmpty()) viewport()->update(region);
 }
 
-int TStringGrid::visibleCols() const { return std::max(1, viewport()->width() / cell_); }
-int TStringGrid::visibleRows() const { return std::max(1, viewport()->height() / cell_); }
+int TStringGrid::visibleCols() const { return std::max(1, int(viewport()->width() * ratio() + 1e-6) / DeviceCell()); }
+int TStringGrid::visibleRows() const { return std::max(1, int(viewport()->height() * ratio() + 1e-6) / DeviceCell()); }
 
+// The scroll values reach as far as the field's device pixels go beyond the space.
 void TStringGrid::updateScrollBars() {
+  const qreal d = ratio();
+  const int cell = DeviceCell();
+  auto reach = [&](int cells, int room) {
+    const int beyond = cells * cell - int(std::floor(room * d + 1e-6));
+    return beyond <= 0 ? 0 : int(std::ceil(beyond / d - 1e-6));
+  };
   const QSize vp = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, cols_ * cell_ - vp.width()));
+  horizontalScrollBar()->setRange(0, reach(cols_, vp.width()));
   horizontalScrollBar()->setPageStep(vp.width());
   horizontalScrollBar()->setSingleStep(cell_);
-  verticalScrollBar()->setRange(0, std::max(0, rows_ * cell_ - vp.height()));
+  verticalScrollBar()->setRange(0, reach(rows_, vp.height()));
   verticalScrollBar()->setPageStep(vp.height());
   verticalScrollBar()->setSingleStep(cell_);
 }
 
-void TStringGrid::scrollToCurrent() {
-  const QRect r = CellRect(col_, row_);
-  const QRect vp = viewport()->rect();
-  if (r.left() < 0) horizontalScrollBar()->setValue(col_ * cell_);
-  else if (r.right() > vp.right()) horizontalScrollBar()->setValue((col_ + 1) * cell_ - vp.width());
-  if (r.top() < 0) verticalScrollBar()->setValue(row_ * cell_);
-  else if (r.bottom() > vp.bottom()) verticalScrollBar()->setValue((row_ + 1) * cell_ - vp.height());
-}
+void TStringGrid::scrollToCurrent() { MakeVisible(col_, row_); }
 
 void TStringGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   const qreal dpr = viewport()->devicePixelRatioF();
+  if (!WholeRatio(dpr) && OnCellImage && paintDevicePixels(p, e->region())) return;
   // Each marked rectangle on its own, so that cells marked far apart do not
   // repaint everything between them.
   for (const QRect& dirty : e->region()) {
@@ -420,7 +485,7 @@ void copyLine(std::uint32_t*& to, const std::uint32_t* from) {
 // picture is not at that size).
 void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
   static const std::vector<std::uint32_t> black(std::size_t(256) * 256, 0xFF000000u);
-  const int device = int(cell_ * dpr);
+  const int device = DevicePixels(cell_, dpr);
   row_cells_ = c2 - c1 + 1;
   const std::size_t all = std::size_t(row_cells_) * std::size_t(r2 - r1 + 1);
   row_pixels_.resize(all);
@@ -559,6 +624,120 @@ bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int
   return true;
 }
 
+// ---- painting at a fractional pixel ratio ----
+//
+// Qt rounds the edges of what it repaints to device pixels, so a cell's device
+// pixels never line up with a logical rectangle. Here the grid writes every device
+// pixel that Qt repaints itself (Qt's own clip of the paint), from the cells' pictures,
+// the ground and the focus frame laid out in device pixels: each pixel is the same
+// whichever paint wrote it.
+
+namespace {
+
+// Each rectangle of a logical region at a device transform, with its edges rounded as
+// Qt rounds them.
+QRegion deviceRegionOf(const QRegion& logical, const QTransform& t) {
+  QRegion out;
+  for (const QRect& r : logical) {
+    const QPoint a(qRound(t.dx() + r.left() * t.m11()), qRound(t.dy() + r.top() * t.m22()));
+    const QPoint b(qRound(t.dx() + (r.right() + 1) * t.m11()), qRound(t.dy() + (r.bottom() + 1) * t.m22()));
+    if (b.x() > a.x() && b.y() > a.y()) out += QRect(a, b - QPoint(1, 1));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool TStringGrid::paintDevicePixels(QPainter& p, const QRegion& dirty) {
+  QPaintEngine* engine = p.paintEngine();
+  const QTransform t = p.deviceTransform();
+  if (!engine || t.type() > QTransform::TxScale) return false;
+  const QPoint origin(qRound(t.dx()), qRound(t.dy()));  // the viewport's top left on the device
+  QPaintDevice* target = engine->paintDevice();
+  auto* image = target && target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+  if (DirectPaint && image && engine->type() == QPaintEngine::Raster &&
+      (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied)) {
+    // Every pixel that this paint shows: Qt's clip of it when it has one.
+    QRegion clip = engine->systemClip();
+    if (clip.isEmpty()) clip = deviceRegionOf(dirty, t);
+    for (const QRect& r : clip.intersected(image->rect())) writeArea(*image, origin, r);
+    return true;
+  }
+  // Elsewhere the pixels are put together in an image of their own and copied, the
+  // painter moved to device pixels.
+  p.save();
+  p.setWorldTransform(QTransform::fromScale(1 / t.m11(), 1 / t.m22()));
+  for (const QRect& r : deviceRegionOf(dirty, t)) {
+    QImage area(r.size(), QImage::Format_RGB32);
+    writeArea(area, origin - r.topLeft(), area.rect());
+    p.drawImage(QPointF(r.left() - t.dx(), r.top() - t.dy()), area);
+  }
+  p.restore();
+  return true;
+}
+
+// The pixels of `clip` on `image`, whose pixel `origin` is the viewport's top left:
+// the cells' pictures, the aqua ground beyond the field and the focus frame.
+void TStringGrid::writeArea(QImage& image, QPoint origin, const QRect& clip) {
+  const qreal dpr = ratio();
+  const int device = DeviceCell();
+  const QPoint s = deviceScroll();
+  const QRect area = clip.translated(-origin);  // in the viewport's device pixels
+  const QRect field(-s.x(), -s.y(), cols_ * device, rows_ * device);
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  auto line = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + stride * (y + origin.y())) + origin.x(); };
+  auto fill = [&](const QRect& r, std::uint32_t colour) {
+    for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(line(y) + r.left(), r.width(), colour);
+  };
+  const std::uint32_t aqua = Aqua.rgb();
+  // The ground beyond the last column, and below the last row.
+  fill(area.intersected(QRect(QPoint(field.right() + 1, area.top()), area.bottomRight())), aqua);
+  fill(area.intersected(QRect(QPoint(area.left(), field.bottom() + 1), QPoint(field.right(), area.bottom()))), aqua);
+
+  const QRect cells = area.intersected(field);
+  if (!cells.isEmpty()) {
+    const int c1 = (cells.left() + s.x()) / device, c2 = (cells.right() + s.x()) / device;
+    const int r1 = (cells.top() + s.y()) / device, r2 = (cells.bottom() + s.y()) / device;
+    pictureRows(r1, r2, c1, c2, dpr);
+    const int skip = cells.left() + s.x() - c1 * device;
+    const int count = cells.width();
+    drawn_ += qint64(c2 - c1 + 1) * (r2 - r1 + 1);
+    auto copyLines = [=, this](int y1, int y2) {
+      for (int y = y1; y <= y2; ++y) {
+        const int fy = y + s.y() - r1 * device;  // the line within the rows gathered
+        copyPictureLine(line(y) + cells.left(), fy / device, fy % device, skip, count, device);
+      }
+    };
+    if (qint64(count) * cells.height() < SharedCopy) {
+      copyLines(cells.top(), cells.bottom());
+    } else {
+      if (!helper_) helper_ = std::make_unique<PaintHelper>();
+      ++sharedCopies_;
+      const int y1 = cells.top(), y2 = cells.bottom();
+      helper_->run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
+    }
+  }
+
+  // The dotted focus frame along the current cell's border, a device pixel a dot.
+  if (hasFocus()) {
+    const QRect frame = deviceCellRect(col_, row_);
+    if (frame.intersects(area)) {
+      auto dot = [&](int x, int y) {
+        if (area.contains(x, y)) line(y)[x] = ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+      };
+      for (int x = frame.left(); x <= frame.right(); ++x) {
+        dot(x, frame.top());
+        dot(x, frame.bottom());
+      }
+      for (int y = frame.top() + 1; y < frame.bottom(); ++y) {
+        dot(frame.left(), y);
+        dot(frame.right(), y);
+      }
+    }
+  }
+}
+
 // The dotted focus frame: every other pixel along the cell's border, black and
 // white in turn, so that it shows on every picture.
 void TStringGrid::drawFocusFrame(QPainter& p, const QRect& r) {
@@ -576,8 +755,8 @@ void TStringGrid::drawFocusFrame(QPainter& p, const QRect& r) {
 void TStringGrid::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
   int c, r;
-  if (e->button() == Qt::LeftButton && CellAt(e->position().toPoint(), c, r)) SetCurrent(c, r);
-  if (OnMouseDown) OnMouseDown(e->button());
+  if (e->button() == Qt::LeftButton && CellAt(e->position(), c, r)) SetCurrent(c, r);
+  if (OnMouseDown) OnMouseDown(e->button(), e->position().toPoint());
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* e) {
@@ -637,7 +816,14 @@ void TStringGrid::focusOutEvent(QFocusEvent* e) {
 // down, and the ground below the last row when it moves only sideways.
 void TStringGrid::scrollContentsBy(int dx, int dy) {
   QRect moved = viewport()->rect();
-  if (dx == 0) moved.setRight(std::min(moved.right(), cols_ * cell_ - horizontalScrollBar()->value() - 1));
-  if (dy == 0) moved.setBottom(std::min(moved.bottom(), rows_ * cell_ - verticalScrollBar()->value() - 1));
-  viewport()->update(moved);
+  const int cell = DeviceCell();
+  const QPoint s = deviceScroll();
+  // The last logical pixel that shows part of the field.
+  auto fieldEnd = [&](int cells, int scroll) {
+    const int end = cells * cell - scroll;
+    return end <= 0 ? -1 : logicalOf(QRect(0, 0, end, end), true).right();
+  };
+  if (dx == 0) moved.setRight(std::min(moved.right(), fieldEnd(cols_, s.x())));
+  if (dy == 0) moved.setBottom(std::min(moved.bottom(), fieldEnd(rows_, s.y())));
+  if (moved.isValid()) viewport()->update(moved);
 }

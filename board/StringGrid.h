@@ -19,6 +19,12 @@
 // screen's pixel ratio, straight into the window's image where it can be, else a
 // band of cells at a time; otherwise OnDrawCell paints it. A large area is copied
 // by two threads, the painting one and one helper thread of the grid's own.
+//
+// A cell takes whole device pixels at every pixel ratio (board/DevicePixels.h): at
+// a fractional ratio the grid lays its cells out in device pixels and writes every
+// pixel of what it paints itself, so that what moves, marks and scrolls leave is
+// what a paint of everything shows. Sizes, scroll values and rectangles in this
+// interface stay in the widget's own (logical) pixels.
 class PaintHelper;
 
 class TStringGrid : public QAbstractScrollArea {
@@ -47,10 +53,19 @@ class TStringGrid : public QAbstractScrollArea {
   // Marks the whole grid for repainting.
   void InvalidateAll();
 
-  // The rectangle of a cell in viewport coordinates.
+  // The rectangle of a cell in viewport coordinates (at a fractional pixel ratio,
+  // the smallest one that holds the cell's device pixels).
   QRect CellRect(int col, int row) const;
   // The cell under a viewport point; false beyond the last column or row.
   bool CellAt(const QPoint& p, int& col, int& row) const;
+  bool CellAt(const QPointF& p, int& col, int& row) const;
+  // How many device pixels a cell takes across and down.
+  int DeviceCell() const;
+
+  // Scrolls by the least amount that brings the whole cell into view.
+  void MakeVisible(int col, int row);
+  // Scrolls so that the cell stands as near the middle of the view as the field lets.
+  void CentreOn(int col, int row);
 
   // Events of the grid.
   std::function<void(QPainter&, int col, int row, const QRect& rect)> OnDrawCell;
@@ -59,7 +74,9 @@ class TStringGrid : public QAbstractScrollArea {
   // instead of OnDrawCell. The pictures it returns stay where they are until the
   // paint is over.
   std::function<const QImage&(int col, int row, qreal dpr)> OnCellImage;
-  std::function<void(Qt::MouseButton)> OnMouseDown;
+  // A press of a mouse button at a viewport point, on a cell or beside the field;
+  // a left press on a cell has made it the current cell first.
+  std::function<void(Qt::MouseButton, const QPoint& at)> OnMouseDown;
   std::function<void(char key)> OnKeyPress;
 
   // Whether a cell is marked for repainting and not yet handed to Qt (tests).
@@ -93,6 +110,19 @@ class TStringGrid : public QAbstractScrollArea {
   void pictureRows(int r1, int r2, int c1, int c2, qreal dpr);
   void copyPictureLine(std::uint32_t* to, int row, int line, int skip, int count, int device) const;
   void drawFocusFrame(QPainter& p, const QRect& r);
+  // Painting at a fractional pixel ratio: every pixel of `clip` (device pixels of
+  // `image`, whose pixel `origin` is the viewport's top left) written here.
+  bool paintDevicePixels(QPainter& p, const QRegion& dirty);
+  void writeArea(QImage& image, QPoint origin, const QRect& clip);
+  // Geometry in device pixels: the ratio, the scroll offset, a cell's rectangle in
+  // the viewport, the viewport's size, and the logical rectangle that holds a device
+  // one (with a pixel to spare at a fractional ratio, where Qt rounds the edges of
+  // what it repaints).
+  qreal ratio() const;
+  QPoint deviceScroll() const;
+  QRect deviceCellRect(int col, int row) const;
+  QSize deviceViewport() const;
+  QRect logicalOf(const QRect& device, bool spare) const;
   void updateScrollBars();
   void scrollToCurrent();
   int visibleCols() const;

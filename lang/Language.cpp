@@ -45,7 +45,11 @@ void TForm1::setlng() {
   N3->setText(Pick("&Загрузить...", "&Load..."));
   N4->setText(Pick("&Сохранить", "&Save"));
   N5->setText(Pick("Сохранить &как...", "Save &as..."));
+  Undo1->setText(Pick("Отменить ход", "Undo"));
+  Redo1->setText(Pick("Вернуть ход", "Redo"));
+  Hint1->setText(Pick("Подсказка", "Hint"));
   N16->setText(Pick("&Параметры...", "&Options..."));
+  Markthelastmove1->setText(Pick("Отмечать последний ход", "Mark the last move"));
   N7->setText(Pick("В&ыход", "E&xit"));
   N8->setTitle(Pick("&Сеть", "&Network"));
   N9->setText(Pick("&Передать управление...", "&Hand over control to..."));

@@ -277,6 +277,7 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
     setring();
     resmarks();
     repnt();
+    GameReplaced();
     NetActive = 1;
     ++FillCount;
     closeWait();

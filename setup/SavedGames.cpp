@@ -71,6 +71,7 @@ void TForm1::WriteGameFile(const QString& path) { WriteGameRecord(GameFile, path
 bool TForm1::CheckFS() {
   const QString& file = SaveDialog1.FileName;
   if (file.isEmpty() || NoQuestions) return true;
+  PlayAnswerUnderWay();  // the file written on Yes holds the player's side to move
   const QString question = Language::Pick("Сохранить %1 ?", "Save %1 ?");
   switch (MessageBox(question.arg(QFileInfo(file).fileName()), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: WriteGameFile(file); return true;
@@ -95,10 +96,12 @@ void TForm1::LoadGame(const QString& path) {
   SetGameFile(path, folderOf(path));
   setlng();
   repnt();
+  GameReplaced();
 }
 
 void TForm1::N4Click() {
   endDefaultGameFit();
+  PlayAnswerUnderWay();
   if (SaveDialog1.FileName.isEmpty()) {
     N5Click();
     return;
@@ -108,6 +111,7 @@ void TForm1::N4Click() {
 
 void TForm1::N5Click() {
   endDefaultGameFit();
+  PlayAnswerUnderWay();
   if (!SaveDialog1.Execute(this)) return;
   // The name chosen is the game's file name from now on, also when the write fails.
   const QString path = SaveDialog1.FileName;
@@ -117,7 +121,9 @@ void TForm1::N5Click() {
 
 void TForm1::FormCloseQuery(bool& CanClose) {
   CanClose = false;
-  if (!CheckFS()) return;
+  // The default game, and the game's own file on Yes, hold the player's side to move.
+  PlayAnswerUnderWay();
+  if (!CheckFS()) return;  // asks nothing in an end without questions
   if (NetActive != 0) disconn();
   const QString path = DefaultGamePath();
   QDir().mkpath(folderOf(path));

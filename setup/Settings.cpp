@@ -10,8 +10,10 @@
 namespace {
 
 Level computerLevel = Level::VeryVeryEasy;
+bool markLastMove = true;
 
 const QString LevelKey = QStringLiteral("ComputerLevel");
+const QString MarkKey = QStringLiteral("MarkLastMove");
 
 struct LevelName {
   Level level;
@@ -43,6 +45,8 @@ void Settings::Load() {
   const QString name = file.value(LevelKey).toString();
   for (const LevelName& l : LevelNames)
     if (name == QLatin1String(l.name)) computerLevel = l.level;
+  // Only "false" turns the mark off: a missing or unknown value keeps it on.
+  markLastMove = file.value(MarkKey).toString() != QLatin1String("false");
 }
 
 Level Settings::ComputerLevel() { return computerLevel; }
@@ -54,4 +58,13 @@ void Settings::SetComputerLevel(Level level) {
   QSettings file(FilePath(), QSettings::IniFormat);
   for (const LevelName& l : LevelNames)
     if (l.level == level) file.setValue(LevelKey, QLatin1String(l.name));
+}
+
+bool Settings::MarkLastMove() { return markLastMove; }
+
+void Settings::SetMarkLastMove(bool on) {
+  if (on == markLastMove) return;
+  markLastMove = on;
+  QSettings file(FilePath(), QSettings::IniFormat);
+  file.setValue(MarkKey, on ? QStringLiteral("true") : QStringLiteral("false"));
 }

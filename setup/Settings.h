@@ -18,6 +18,11 @@ Level ComputerLevel();
 // Chooses the level and keeps it in the file for the next start.
 void SetComputerLevel(Level level);
 
+// Whether the last move's land is marked on the board; on at the first start.
+bool MarkLastMove();
+// Sets it and keeps it in the file for the next start.
+void SetMarkLastMove(bool on);
+
 // Where the settings are kept.
 QString FilePath();
 // Whether the settings file may be read and written: a regular file, or none yet.

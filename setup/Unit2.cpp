@@ -202,6 +202,7 @@ void TForm2::Button1Click() {
   setring();
   resmarks();
   Form1->repnt();
+  if (OptionsOnly == 0) Form1->GameReplaced();
   accept();
 }
 

@@ -42,7 +42,11 @@ class TestMainWindow : public QObject {
     QTest::newRow("load") << "N3" << "&Load..." << "F3";
     QTest::newRow("save") << "N4" << "&Save" << "F5";
     QTest::newRow("save as") << "N5" << "Save &as..." << "";
+    QTest::newRow("undo") << "Undo1" << "Undo" << "Ctrl+Z";
+    QTest::newRow("redo") << "Redo1" << "Redo" << "Ctrl+Shift+Z";
+    QTest::newRow("hint") << "Hint1" << "Hint" << "H";
     QTest::newRow("options") << "N16" << "&Options..." << "F9";
+    QTest::newRow("mark the last move") << "Markthelastmove1" << "Mark the last move" << "";
     QTest::newRow("exit") << "N7" << "E&xit" << "F10";
     QTest::newRow("network menu") << "N8" << "&Network" << "";
     QTest::newRow("hand over") << "N9" << "&Hand over control to..." << "";
@@ -78,7 +82,9 @@ class TestMainWindow : public QObject {
   void menuOrder() {
     WindowFixture fx;
     QCOMPARE(names(Form1->MainMenu1->actions()), (QStringList{"N1", "N8", "Language1", "N11"}));
-    QCOMPARE(names(Form1->N1->actions()), (QStringList{"N2", "N3", "N4", "N5", "N15", "N16", "N6", "N7"}));
+    QCOMPARE(names(Form1->N1->actions()), (QStringList{"N2", "N3", "N4", "N5", "N18", "Undo1", "Redo1", "Hint1", "N15",
+                                                        "N16", "Markthelastmove1", "N6", "N7"}));
+    QVERIFY(action("N18")->isSeparator());
     QVERIFY(action("N15")->isSeparator());
     QVERIFY(action("N6")->isSeparator());
     QCOMPARE(names(Form1->N8->actions()), (QStringList{"N9", "N10", "N17"}));

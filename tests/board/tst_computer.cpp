@@ -47,6 +47,8 @@ Land expectedAnswer(int c, int r, Level level) {
 
 QByteArray recordBytes() { return QByteArray(reinterpret_cast<const char*>(&GameRecord), int(sizeof GameRecord)); }
 
+bool busyOverTheBoard() { return Form1->StringGrid1->viewport()->cursor().shape() == Qt::BusyCursor; }
+
 // A search that waits, once started, until the test lets it go on or it is
 // cancelled; meanwhile the test acts from inside the turn flow's wait.
 struct HeldSearch {
@@ -67,14 +69,16 @@ struct HeldSearch {
   }
   ~HeldSearch() { Form1->Thinking->SetSearch({}); }
 
-  // Runs `act` as soon as the search has started, then lets the search go on.
-  void during(std::function<void()> act) {
+  // Runs `act` as soon as the search has started, then lets the search go on (or
+  // first, for a command that waits for the answer).
+  void during(std::function<void()> act, bool releaseFirst = false) {
     auto* poll = new QTimer(Form1);
     poll->setInterval(1);
-    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, act] {
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, act, releaseFirst] {
       if (!started) return;
       poll->stop();
       poll->deleteLater();
+      if (releaseFirst) released = true;
       act();
       released = true;
     });
@@ -133,7 +137,7 @@ class TestComputerAnswer : public QObject {
     QCOMPARE(GameRecord.BlueToMove, std::uint8_t(1));
     QCOMPARE(Form1->Panel11->text(), QStringLiteral("Turn Anna"));
     QVERIFY(!Form1->Thinking->Running());
-    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!busyOverTheBoard());
     Board::settle();
     QCOMPARE(b->screenFault(), QString());
   }
@@ -147,8 +151,9 @@ class TestComputerAnswer : public QObject {
     const long long drawnBefore = b->grid->CellsDrawn();
     bool checked = false;
     held.during([&] {
-      QVERIFY(QApplication::overrideCursor() != nullptr);
-      QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+      // Busy over the board alone: boxes and dialogs keep their own pointer.
+      QVERIFY(busyOverTheBoard());
+      QVERIFY(QApplication::overrideCursor() == nullptr);
       QTRY_VERIFY(b->grid->CellsDrawn() > drawnBefore);  // the person's land is painted
       QCOMPARE(GameRecord.Cells[3][3], BlueLand);
       const QString during = position();
@@ -168,7 +173,7 @@ class TestComputerAnswer : public QObject {
     QVERIFY(checked);
     QCOMPARE(GameRecord.Cells[want.col][want.row], RedLand);
     QCOMPARE(int(GameRecord.FreeLands), 64 - 6);
-    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!busyOverTheBoard());
     // The board takes presses again.
     const int before = GameRecord.FreeLands;
     b->press(8, 8);
@@ -227,7 +232,7 @@ class TestComputerAnswer : public QObject {
     QCOMPARE(int(GameRecord.RedLands), 2);
     QCOMPARE(GameRecord.BlueToMove, std::uint8_t(1));
     QVERIFY(!Form1->Thinking->Running());
-    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!busyOverTheBoard());
   }
 
   void loadCancelsTheSearch() {
@@ -253,23 +258,94 @@ class TestComputerAnswer : public QObject {
     QCOMPARE(contents(file), saved);
   }
 
-  void closeCancelsTheSearch() {
+  // A file written while the computer thinks is written once the answer has been
+  // found and played: it never holds the computer's side to move. The busy pointer
+  // shows over the board meanwhile, and the turn flow plays nothing more.
+  void fileWrittenAfterTheAnswer_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("hasFile");
+    QTest::newRow("save (F5)") << "save" << true;
+    QTest::newRow("save without a file: save as") << "save" << false;
+    QTest::newRow("save as") << "save as" << true;
+    QTest::newRow("the save question of new") << "new" << true;
+    QTest::newRow("the save question of load") << "load" << true;
+    QTest::newRow("the default game at the close") << "close" << false;
+    QTest::newRow("the save question of the close") << "close" << true;
+  }
+  void fileWrittenAfterTheAnswer() {
+    QFETCH(QString, command);
+    QFETCH(bool, hasFile);
     start(Level::Strong);
+    const Land want = expectedAnswer(3, 3, Level::Strong);
+    const QString own = b->fx->programFolder() + QStringLiteral("OWN.ORV");
+    const QString other = b->fx->programFolder() + QStringLiteral("AS.ORV");
+    if (hasFile) Form1->SetGameFile(own);
+    const QString written = command == "close" && !hasFile ? b->fx->programFolder() + QStringLiteral("DEFAULT.ORV")
+                            : command == "save as" || (command == "save" && !hasFile) ? other
+                                                                                      : own;
     HeldSearch held;
-    QByteArray atClose;
-    bool closed = false;
-    held.during([&] {
-      atClose = recordBytes();
-      closed = Form1->close();
-    });
+    bool busy = false;
+    bool shown = false;
+    held.during(
+        [&] {
+          busy = busyOverTheBoard();
+          b->fx->answer(IDYES);             // the save question
+          b->fx->fileChoices.push_back(other);  // the save dialog
+          if (command == "save") Form1->N4Click();
+          if (command == "save as") Form1->N5Click();
+          if (command == "new") {
+            auto* poll = new QTimer(Form1);  // the dialog shows once the answer has been saved
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, &shown] {
+              if (!Form2->isVisible()) return;
+              shown = true;
+              poll->deleteLater();
+              Form2->reject();
+            });
+            poll->start(1);
+            Form1->N2Click(Form1->N2);
+          }
+          if (command == "load") {
+            b->fx->fileChoices.clear();
+            b->fx->fileChoices.push_back(QString());  // the open dialog: cancelled
+            Form1->N3Click();
+          }
+          if (command == "close") Form1->close();
+        },
+        true);
     b->press(3, 3);
+    QVERIFY(busy);
+    QCOMPARE(GameRecord.Cells[want.col][want.row], RedLand);
+    QCOMPARE(GameRecord.BlueToMove, std::uint8_t(1));
+    QCOMPARE(int(GameRecord.FreeLands), 64 - 6);
+    const QByteArray file = contents(written);
+    QCOMPARE(file.size(), int(sizeof GameRecord));
+    QCOMPARE(file, recordBytes());
+    QVERIFY(!busyOverTheBoard());
+    if (command == "new") QVERIFY(shown);
+    if (command == "close" && hasFile) QCOMPARE(contents(b->fx->programFolder() + QStringLiteral("DEFAULT.ORV")), file);
+  }
+
+  // A close that asks nothing (the end of a session) plays the answer under way,
+  // shows no box even when the answer ends the game, and keeps the default game.
+  void quietCloseKeepsThePlayersSide() {
+    start(Level::Medium, QStringLiteral("BBRR\nB.RR\nBRR.\nBBRR"));
+    Form1->SetGameFile(b->fx->programFolder() + QStringLiteral("OWN.ORV"));
+    HeldSearch held;
+    bool closed = false;
+    held.during(
+        [&] {
+          Form1->NoQuestions = true;
+          closed = Form1->close();
+        },
+        true);
+    b->press(2, 2);
+    Form1->NoQuestions = false;
     QVERIFY(closed);
-    QVERIFY(held.sawStop);
-    // The game goes to the default file as the person left it, and stays so.
-    QCOMPARE(contents(b->fx->programFolder() + QStringLiteral("DEFAULT.ORV")), atClose);
-    QCOMPARE(recordBytes(), atClose);
-    QCOMPARE(GameRecord.Cells[3][3], BlueLand);
-    QCOMPARE(GameRecord.BlueToMove, std::uint8_t(0));
+    QCOMPARE(GameRecord.Cells[4][3], RedLand);
+    QCOMPARE(int(GameRecord.FreeLands), 0);
+    QVERIFY(b->fx->boxes.empty());  // neither the save question nor the winner's message
+    QCOMPARE(contents(b->fx->programFolder() + QStringLiteral("DEFAULT.ORV")), recordBytes());
+    QVERIFY(!QFile::exists(b->fx->programFolder() + QStringLiteral("OWN.ORV")));
   }
 
   // A game against the computer that is loaded is played at the level chosen last.

@@ -34,7 +34,7 @@ struct GridFixture {
       drawn.insert({c, r});
       p.fillRect(rect, colourOf(c, r));
     };
-    grid.OnMouseDown = [this](Qt::MouseButton b) { presses.push_back(b); };
+    grid.OnMouseDown = [this](Qt::MouseButton b, const QPoint&) { presses.push_back(b); };
     grid.OnKeyPress = [this](char k) { keys.push_back(k); };
     grid.resize(size);
     grid.show();

@@ -29,10 +29,14 @@ class TestPictures : public QObject {
     QTest::newRow("13 px") << 13 << 1.0;
     QTest::newRow("25 px, 2x screen") << 25 << 2.0;
     QTest::newRow("13 px, 2x screen") << 13 << 2.0;
+    QTest::newRow("25 px, 1.25x screen") << 25 << 1.25;
     QTest::newRow("25 px, 1.5x screen") << 25 << 1.5;
+    QTest::newRow("13 px, 1.5x screen") << 13 << 1.5;
+    QTest::newRow("13 px, 1.75x screen") << 13 << 1.75;
   }
-  // Every picture covers its cell at the screen's density, fully opaque, and no two
-  // pictures of a set are alike.
+  // Every picture covers its cell at the screen's density in whole device pixels (the
+  // cell's share rounded down, so that a field sized to the window fits it), fully
+  // opaque, and no two pictures of a set are alike.
   void sizes() {
     QFETCH(int, size);
     QFETCH(qreal, dpr);
@@ -42,7 +46,8 @@ class TestPictures : public QObject {
     for (int i = 0; i < TImageList::Count; ++i) {
       const QPixmap pm = set.Picture(i, dpr);
       QCOMPARE(pm.deviceIndependentSize().toSize(), QSize(size, size));
-      QVERIFY(pm.width() >= qCeil(size * dpr - 0.01));
+      QCOMPARE(pm.width(), int(size * dpr));
+      QCOMPARE(set.Tile(i, dpr).size(), QSize(int(size * dpr), int(size * dpr)));
       QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
       for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) QCOMPARE(qAlpha(img.pixel(x, y)), 255);

@@ -83,16 +83,23 @@ class TestTurnFlow : public QObject {
     QTest::newRow("beyond the last column") << true;
     QTest::newRow("beyond the last row") << false;
   }
-  // A press on the aqua ground beyond the field plays on the current cell.
+  // A press on the aqua ground beside or below the field plays nothing, also when
+  // the current cell is a free land; the current cell stays where it was.
   void pressOnTheGround() {
     QFETCH(bool, beyondColumn);
     Board b("....\n.BR.\n.RB.\n....");
     b.walkTo(4, 4);
     const QPoint ground = beyondColumn ? QPoint(4 * b.cell() + 20, 10) : QPoint(10, 4 * b.cell() + 20);
     QTest::mouseClick(b.grid->viewport(), Qt::LeftButton, {}, ground);
-    QCOMPARE(position(), QStringLiteral("....\n.BR.\n.RB.\n...B"));
+    QCOMPARE(position(), QStringLiteral("....\n.BR.\n.RB.\n...."));
+    QCOMPARE(GameRecord.BlueToMove, std::uint8_t(1));
     QCOMPARE(b.grid->Col(), 3);
     QCOMPARE(b.grid->Row(), 3);
+    // The last pixel of the field still plays its land.
+    b.walkTo(1, 1);
+    const QRect last = b.grid->CellRect(3, 3);
+    QTest::mouseClick(b.grid->viewport(), Qt::LeftButton, {}, last.bottomRight());
+    QCOMPARE(position(), QStringLiteral("....\n.BR.\n.RB.\n...B"));
   }
 
   void escMinimises() {

@@ -762,7 +762,10 @@ class TestInControl : public QObject {
     QFETCH(QByteArray, move);
     QFETCH(QString, from);
     NetGame g;
+    Form1->SetLastMove({2, 2});  // a mark of the game played before
     QCOMPARE(g.takeOver(stateMessages(*middleGame())), QString());
+    QCOMPARE(Form1->LastMove, Land{});  // a received game shows no mark
+    QCOMPARE(Form1->History.Done(), std::size_t(0));
     bool waiting = false;
     Script s = std::async(std::launch::async, [&] {
       const QByteArrayList got = g.peer->received(2);
@@ -785,6 +788,11 @@ class TestInControl : public QObject {
     QCOMPARE(GameRecord.BlueToMove, std::uint8_t(1));
     QVERIFY(g.inControl());
     QVERIFY(g.fx->boxes.empty());
+    // The partner's move is the last move, marked; a network game takes nothing back.
+    QCOMPARE(Form1->LastMove, (Land{10, 8}));
+    Form1->N1Click();
+    QVERIFY(!Form1->Undo1->isEnabled());
+    QVERIFY(!Form1->Redo1->isEnabled());
   }
 
   // A move whose message the partner does not take is taken back: the board, the
