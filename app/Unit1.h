@@ -86,6 +86,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void Redo1Click();
   bool CanUndo() const;
   bool CanRedo() const;
+  // Takes the last move back as Undo does, with nothing of it left for Redo: a move
+  // of this copy's own whose message did not reach the partner.
+  void TakeBackLastMove();
   MoveHistory History;
   // The hint: the land "Strong" would choose for the side to move, marked, not played.
   void Hint1Click();

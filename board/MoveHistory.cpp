@@ -30,10 +30,13 @@ void MoveHistory::BeginMove(const TGameRecord& game) {
   before_->BlueToMove = game.BlueToMove;
 }
 
-void MoveHistory::EndMove(const TGameRecord& game, int c, int r, bool startsStep) {
-  // A new move drops the moves that were taken back.
+void MoveHistory::DropUndone() {
   moves_.resize(done_);
   changes_.resize(firstChange(done_));
+}
+
+void MoveHistory::EndMove(const TGameRecord& game, int c, int r, bool startsStep) {
+  DropUndone();  // a new move drops the moves that were taken back
   const int rows = game.RowCount;
   for (int col = 1; col <= game.ColCount; ++col) {
     const std::uint8_t* was = &before_->Cells[col][1];

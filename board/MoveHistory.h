@@ -51,6 +51,8 @@ class MoveHistory {
   Place Undo(TGameRecord& game, const Changed& changed = {});
   // Replays the step taken back last; returns the land of its last move.
   Place Redo(TGameRecord& game, const Changed& changed = {});
+  // Forgets the steps taken back: nothing waits for Redo.
+  void DropUndone();
 
   // The land of the last move kept and not taken back; none when there is none.
   Place LastLand() const;

@@ -159,6 +159,13 @@ void TForm1::Redo1Click() {
   historyStepped(History.Redo(GameRecord, [this](int c, int r) { repaintAround(StringGrid1, c, r); }));
 }
 
+void TForm1::TakeBackLastMove() {
+  endHint();
+  historyStepped(History.Undo(GameRecord, [this](int c, int r) { repaintAround(StringGrid1, c, r); }));
+  History.DropUndone();
+  N1Click();
+}
+
 void TForm1::historyStepped(const MoveHistory::Place& follow) {
   const MoveHistory::Place last = History.LastLand();
   SetLastMove({last.col, last.row});

@@ -58,15 +58,7 @@ void setPartner(TForm1* form, const QHostAddress& address) {
 // The network game has ended on this copy: its partner is a stranger like any other.
 void endPartnership(TForm1* form) { setPartner(form, QHostAddress()); }
 
-// The game as it stood when this copy took the control: a move of its own whose
-// message does not reach the partner is taken back to it, so that both copies
-// still hold one game.
-TGameRecord BeforeOwnMove;
-
-void takeControl(TForm1* form) {
-  attach(form, &TForm1::NMMSGServ1MSG5);
-  std::memcpy(&BeforeOwnMove, &GameRecord, sizeof BeforeOwnMove);
-}
+void takeControl(TForm1* form) { attach(form, &TForm1::NMMSGServ1MSG5); }
 
 // A requester whose reply failed is answered again only after this many ms,
 // whatever it sends meanwhile. (One whose reply went through is the partner.)
@@ -166,6 +158,9 @@ void TForm1::N9Click() {
   setPartner(this, partner);
 
   waitWith(this, &TForm1::NMMSGServ1MSG1, ReminderButton::Withheld);
+  // The game is the partner's as much as this copy's now: as on the copy that
+  // received it, nothing played before goes back.
+  if (NetActive == 1) History.Clear();
   if (NetActive == 1 && GameRecord.FreeLands != 0) {
     gethod();
   } else {
@@ -296,16 +291,8 @@ void TForm1::SendMove(int c, int r) {
   try {
     NMMsg1->SendText(handover::MoveMessage(c, r));
   } catch (const Exception&) {
-    TGameRecord& G = GameRecord;
-    const TGameRecord& B = BeforeOwnMove;
-    std::memcpy(G.Cells, B.Cells, sizeof G.Cells);
-    G.BlueLands = B.BlueLands;
-    G.RedLands = B.RedLands;
-    G.FreeLands = B.FreeLands;
-    G.BlueToMove = B.BlueToMove;
+    TakeBackLastMove();
     NetActive = 1;  // also after a move that would have ended the game
-    resmarks();
-    repnt();
     throw;
   }
   if (GameRecord.FreeLands == 0) endPartnership(this);
