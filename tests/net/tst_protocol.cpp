@@ -824,6 +824,9 @@ class TestInControl : public QObject {
     QVERIFY(g.inControl());
     QVERIFY(!Form6->isVisible());
     QCOMPARE(Form1->NMMSGServ1->Partner, QHostAddress(QString::fromLatin1(Partner)));
+    // Nothing of the move shows or waits: no mark (the game came in unmarked), no Redo.
+    QCOMPARE(Form1->LastMove, Land{});
+    QVERIFY(!Form1->History.CanRedo(GameRecord));
 
     g.peer->refuseMoves = false;
     const int before = int(g.fx->boxes.size());  // the winner's message of the move taken back
