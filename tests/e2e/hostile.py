@@ -33,7 +33,7 @@ import time
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from hosts import Fail, STEP, run, run_scenario, wait_until  # noqa: E402
+from hosts import Fail, STEP, run, run_scenario, wait_held, wait_until  # noqa: E402
 from netplay import Match, end_network_game, game_10x8, wait_button  # noqa: E402
 
 MOVE_IN_TIME = 3.0  # seconds a move may take to reach the partner, keys included
@@ -124,7 +124,7 @@ def request(lab):
     started(s, "blackhole.log")
     drops = listen_drops(s)
     b.focus(b.main_window)
-    b.key("alt+n", "t")
+    b.menu("n", "t")
     wait_until("the wait of the take-over on B", b.waiting)
     p = s.script(["request", b.address, "p" + s.second], "request.log")
     ended(p, "the stranger's request")
@@ -165,7 +165,7 @@ def flood(lab):
     # B hands over to S, which takes the request and never acknowledges it: B's send
     # waits for its acknowledgement, up to its bound.
     b.focus(b.main_window)
-    b.key("alt+n", "h")
+    b.menu("n", "h")
     dialog = wait_until("the remote computer dialog on B", lambda: b.windows("^Hand over control$"))
     b.focus(dialog[0])
     b.key("Tab", "Tab")
@@ -223,7 +223,7 @@ def replies(lab):
     # One request; a second after the reply has reached S (which never takes it),
     # the user ends the wait.
     b.focus(b.main_window)
-    b.key("alt+n", "t")
+    b.menu("n", "t")
     wait_until("the wait of the take-over on B", b.waiting)
     p = s.script(["request", b.address, "p" + s.address], "request.log")
     ended(p, "the stranger's request")
@@ -233,7 +233,7 @@ def replies(lab):
     # A burst of 700 requests, then one every 5 s: one reply at a time, and the
     # requests that come meanwhile are dropped.
     b.focus(b.main_window)
-    b.key("alt+n", "t")
+    b.menu("n", "t")
     wait_until("the second wait of the take-over on B", b.waiting)
     many = s.script(["requests", b.address, s.address, "60", "5", "700"], "requests.log")
     wait_until("the burst", lambda: "burst sent" in s.log("requests.log"), timeout=40)
@@ -275,10 +275,10 @@ def places(lab):
     times = []
     for round_ in range(3):
         b.focus(b.main_window)
-        b.key("alt+n", "t")
+        b.menu("n", "t")
         wait_until("the wait of the take-over on B", b.waiting)
         a.focus(a.main_window)
-        a.key("alt+n", "h")
+        a.menu("n", "h")
         dialog = wait_until("the remote computer dialog on A", lambda: a.windows("^Hand over control$"))
         a.focus(dialog[0])
         if round_ == 0:
@@ -287,8 +287,7 @@ def places(lab):
         # Later the dialog opens with the combo box as it was left: its focus, B's address.
         t = time.monotonic()
         a.key("Return")
-        wait_until("B to have the control", lambda: not b.waiting() and a.waiting(), timeout=STEP, every=0.02)
-        times.append(time.monotonic() - t)
+        times.append(wait_held("B to have the control", lambda: not b.waiting() and a.waiting(), every=0.02) - t)
         m.check_no_boxes()
         m.in_control = b
         if round_ == 0:

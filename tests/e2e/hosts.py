@@ -44,6 +44,26 @@ def wait_until(what, test, timeout=STEP, every=0.05):
         time.sleep(every)
 
 
+def wait_held(what, test, hold=1.0, timeout=STEP, every=0.05):
+    """Polls test() until it has stayed true for hold seconds, bounded by timeout;
+    returns the monotonic time at which it became true. For a state that passes
+    through a look-alike: a copy taking a game over closes its wait when the request
+    has been answered and opens the next one for the game itself."""
+    end = time.monotonic() + timeout
+    since = None
+    while True:
+        now = time.monotonic()
+        if test():
+            since = now if since is None else since
+            if now - since >= hold:
+                return since
+        else:
+            since = None
+        if now > end:
+            raise Fail("timed out waiting for " + what)
+        time.sleep(every)
+
+
 def needs_root_and_tools():
     if os.geteuid() != 0:
         print("skipped: needs root for network namespaces")
@@ -191,6 +211,31 @@ class Host:
 
     def waiting(self):
         return bool(self.windows("^Wait$")) if self.running() else False
+
+    def menu(self, access_key, item):
+        """Opens a menu of the main window with Alt and its access key, waits until
+        it shows (a key typed before that would reach the window under it, on a
+        busy copy), then chooses the item by its access key. Now and then, right
+        after a dialog of a busy copy has closed, the window manager gives the main
+        window the focus and the program does not take it as its active window: a
+        press on the names panel (which does nothing) makes it so, and the menu is
+        asked for again."""
+        def shown():
+            p = self.xdo(["search", "--onlyvisible", "--class", "orvandel"], check=False)
+            return set(p.stdout.split()) if p.returncode == 0 else set()
+        end = time.monotonic() + STEP
+        while True:
+            self.focus(self.main_window)
+            before = shown()
+            self.key("alt+" + access_key)
+            try:
+                wait_until("the menu", lambda: shown() - before, timeout=3.0)
+                break
+            except Fail:
+                if time.monotonic() > end:
+                    raise Fail("the menu of Alt+%s did not open on host %s" % (access_key, self.name))
+                self.click_button(self.main_window, 75, 32)
+        self.key(item)
 
     def key(self, *keys):
         self.xdo(["key", "--delay", "30"] + list(keys))

@@ -26,7 +26,7 @@ import time
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from hosts import Fail, STEP, run_scenario, wait_until  # noqa: E402
+from hosts import Fail, STEP, run_scenario, wait_held, wait_until  # noqa: E402
 from orvrecord import BLUE, RED, Game  # noqa: E402
 
 
@@ -52,16 +52,16 @@ class Match:
         """B takes over, A hands over to B's address; then B has the control."""
         a, b = self.a, self.b
         b.focus(b.main_window)
-        b.key("alt+n", "t")
+        b.menu("n", "t")
         wait_until("the wait of the take-over on B", b.waiting)
         a.focus(a.main_window)
-        a.key("alt+n", "h")
+        a.menu("n", "h")
         dialog = wait_until("the remote computer dialog on A", lambda: a.windows("^Hand over control$"))
         a.focus(dialog[0])
         a.key("Tab", "Tab")  # OK, Cancel, then the combo box
         a.type(b.address)
         a.key("Return")
-        wait_until("B to have the control", lambda: not b.waiting() and a.waiting(), timeout=2 * STEP)
+        wait_held("B to have the control", lambda: not b.waiting() and a.waiting(), timeout=2 * STEP)
         self.check_no_boxes()
         self.in_control = b
 
@@ -157,7 +157,7 @@ def handover(lab):
     m.play(3, 7)  # B, blue: the game goes on after the reminder
     # A has the control and disconnects from the Network menu: B, waiting, loses the connection.
     a.focus(a.main_window)
-    a.key("alt+n", "d")
+    a.menu("n", "d")
     b.wait_box("the lost-connection box")
     if a.boxes():
         raise Fail("the disconnecting copy shows a box")
@@ -220,7 +220,7 @@ def finish(lab):
     # The network menu's first item works again on both.
     for h in (a, b):
         h.focus(h.main_window)
-        h.key("alt+n", "h")
+        h.menu("n", "h")
         dialog = wait_until("the remote computer dialog on " + h.name, lambda: h.windows("^Hand over control$"))
         h.focus(dialog[0])
         h.key("Escape")
@@ -272,7 +272,7 @@ def end_network_game(m):
     """The copy in control disconnects from its menu; the partner sees the notice."""
     h, o = m.in_control, m.other(m.in_control)
     h.focus(h.main_window)
-    h.key("alt+n", "d")
+    h.menu("n", "d")
     o.answer_box("Return")
     wait_until("both idle", lambda: not m.a.waiting() and not m.b.waiting())
 
@@ -309,7 +309,7 @@ def soak(lab, moves):
         # The copy in control ends the network game from its menu; the partner sees the notice.
         h = m.in_control
         h.focus(h.main_window)
-        h.key("alt+n", "d")
+        h.menu("n", "d")
         m.other(h).answer_box("Return")
         wait_until("both idle", lambda: not m.a.waiting() and not m.b.waiting())
     m.close_and_compare()
