@@ -308,36 +308,34 @@ void scoreOpenLand(Space& s, Cell u) {
 }
 
 void walkOpen(Space& s, Cell root) {
-  Walks& w = s.walks;
-  PathStep* const path = w.path;
-  int depth = 0;
-  path[0] = {root, std::uint8_t(discoverOpen(s, root, NoStep))};
+  PathStep* const bottom = s.walks.path;
+  PathStep* at = bottom;  // the land being visited, on top of the path
+  *at = {root, std::uint8_t(discoverOpen(s, root, NoStep))};
   for (;;) {
-    PathStep& at = path[depth];
-    const Cell v = at.v;
-    if (at.sides != 0) {
-      const int next = std::countr_zero(unsigned(at.sides));
-      at.sides = std::uint8_t(at.sides & (at.sides - 1));
+    const Cell v = at->v;
+    if (at->sides != 0) {
+      const int next = std::countr_zero(unsigned(at->sides));
+      at->sides = std::uint8_t(at->sides & (at->sides - 1));
       const Cell n = Cell(v + Step[next]);
-      if (w.state[n] <= Open) {  // not walked yet (Unseen when the walk finds the open area)
-        path[depth + 1] = {n, std::uint8_t(discoverOpen(s, n, Back[next]))};
-        ++depth;
+      if (s.walks.state[n] <= Open) {  // not walked yet (Unseen when the walk finds the open area)
+        const std::uint8_t sides = std::uint8_t(discoverOpen(s, n, Back[next]));
+        *++at = {n, sides};
       } else {
-        w.node[v].low = std::min(w.node[v].low, w.node[n].pre);
+        s.walks.node[v].low = std::min(s.walks.node[v].low, s.walks.node[n].pre);
       }
       continue;
     }
-    Node& nv = w.node[v];
-    w.state[v] = OpenDone;
+    Node& nv = s.walks.node[v];
+    s.walks.state[v] = OpenDone;
     if (s.cells.flags[v] & Tried) scoreOpenLand(s, v);
-    if (depth == 0) {
+    if (at == bottom) {
       nv.up = Edge;
       return;
     }
-    const Cell u = path[--depth].v;
-    Node& nu = w.node[u];
+    const Cell u = (--at)->v;
+    Node& nu = s.walks.node[u];
     const int p = nv.dirs & 15;
-    w.cutSides[u] = std::uint8_t(w.cutSides[u] | unsigned(nv.low >= nu.pre) << Back[p]);
+    s.walks.cutSides[u] = std::uint8_t(s.walks.cutSides[u] | unsigned(nv.low >= nu.pre) << Back[p]);
     nu.low = std::min(nu.low, nv.low);
     nu.size += nv.size;
     nu.enemies += nv.enemies;
