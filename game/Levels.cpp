@@ -142,7 +142,7 @@ class Thinker {
   double settle(const SearchBoard& b) {
     const std::uint8_t me = b.toMove();
     if (b.freeLands() == 0) return double(b.lands(me) - b.lands(other(me)));
-    const std::uint16_t* counts = trialCounts(b.record(), me);
+    const std::uint16_t* counts = trialCounts(trials_, b.record(), me);
     work_ += 3 * area(b);  // the counts and the appraisal
     int best = 0;
     Land at;
@@ -176,7 +176,7 @@ class Thinker {
     };
     const auto largest = [&](std::uint8_t side, int most, double base) {
       std::vector<Try> found;
-      const std::uint16_t* counts = trialCounts(b.record(), side);
+      const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
       work_ += 2 * area(b);
       for (int c = 1; c <= b.cols(); ++c)
         for (int r = 1; r <= b.rows(); ++r) {
@@ -215,6 +215,7 @@ class Thinker {
   bool outOfWork_ = false;
   bool windowed_ = false;
   Appraisal appraisal_;
+  TrialSpace trials_;  // the work space of the trial counts
   std::unique_ptr<Surroundings> around_;    // of the window being thought about
   std::unique_ptr<Surroundings> rootRace_;  // the race of every land of the root's field
   std::vector<Try> quiet_;

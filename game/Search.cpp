@@ -11,13 +11,15 @@
 //     order (columns, then rows, ascending);
 //  2. near the computer's lands, outside the person's enclosures;
 //  3. any free land, outside the person's enclosures if there is one.
-// The counts of the captures come from trialCounts, for all lands at once; the state
+// The counts of the captures come from trialCounts, for all lands at once, in the
+// work space of the thread (the game in progress is the window thread's); the state
 // left behind (marks, Mover, Opponent, FillCount) is the one that trying each land in
 // turn with the capture fill would leave.
 void poisk() {
   auto& G = GameRecord;
   const int cols = G.ColCount, rows = G.RowCount;
   std::uint16_t best = 0;
+  TrialSpace& trials = TrialSpace::ofThisThread();
 
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) G.BlueToMove ^= 1;
@@ -28,8 +30,8 @@ void poisk() {
       Mover = RedLand;
       Opponent = BlueLand;
     }
-    const std::uint16_t* counts = trialCounts(Mover);
-    const BestTrial found = bestTrial();
+    const std::uint16_t* counts = trialCounts(trials, G, Mover);
+    const BestTrial found = bestTrial(trials);
     const bool tried = found.tried;
     if (found.count > best) {
       best = found.count;

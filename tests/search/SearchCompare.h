@@ -4,12 +4,15 @@
 // they leave behind: the cells, EdgeMarks and FillMarks of every column of the field
 // and its ring, the rest of the game record byte for byte (the counts, whose move it
 // is), BestCol and BestRow, Mover, Opponent and FillCount. Optionally also the trial
-// count of every land tried, for each side.
+// count of every land tried, for each side. The fast search runs once for every way
+// of finding the counts (strategies()), the literal one once.
 
 #include <QtCore/QString>
+#include <QtTest/QTest>
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "LiteralSearch.h"
 #include "SearchPositions.h"
@@ -17,6 +20,54 @@
 #include "game/SearchTrials.h"
 
 namespace searchcmp {
+
+// A way of finding the trial counts, forced on the work space of the thread.
+struct Strategy {
+  const char* name;
+  TrialStrategy strategy;
+  // Whether it is quick on every field. The floods of one land at a time flood the
+  // rest of a corridor for each land of it: on a corridor that fills a 254 x 254
+  // field, minutes (which is why the search takes the walks there).
+  bool quickEverywhere = true;
+};
+
+// Every way: as the search chooses, and each way forced, on the field as it is and
+// turned over (where the build can turn a field).
+inline const std::vector<Strategy>& strategies() {
+  static const std::vector<Strategy> all = [] {
+    std::vector<Strategy> ways = {
+        {"chosen", {}},
+        {"floods", {TrialWay::Floods, TrialTurn::AsIs}, false},
+        {"walks, pockets first", {TrialWay::PocketsFirst, TrialTurn::AsIs}},
+        {"walks, open area first", {TrialWay::OpenFirst, TrialTurn::AsIs}},
+    };
+    if (trialsCanTurn())
+      ways.insert(ways.end(), {{"floods, turned over", {TrialWay::Floods, TrialTurn::Turned}, false},
+                               {"walks, pockets first, turned over", {TrialWay::PocketsFirst, TrialTurn::Turned}},
+                               {"walks, open area first, turned over", {TrialWay::OpenFirst, TrialTurn::Turned}}});
+    return ways;
+  }();
+  return all;
+}
+
+// Forces a way on the thread's work space while it lives; when a check of the test
+// fails meanwhile, says which way it was.
+class Forced {
+ public:
+  explicit Forced(const Strategy& way) : way_(way), before_(TrialSpace::ofThisThread().strategy()) {
+    TrialSpace::ofThisThread().force(way.strategy);
+  }
+  ~Forced() {
+    TrialSpace::ofThisThread().force(before_);
+    if (QTest::currentTestFailed()) qWarning("the counts were found this way: %s", way_.name);
+  }
+  Forced(const Forced&) = delete;
+  Forced& operator=(const Forced&) = delete;
+
+ private:
+  const Strategy& way_;
+  TrialStrategy before_;
+};
 
 // What a search may change. Only the columns of the field and its ring are kept:
 // nothing beyond the ring is read or written by either search.
@@ -91,42 +142,57 @@ inline QString difference(const State& a, const State& f) {
   return {};
 }
 
-// Compares the trial counts of both sides on the current position; restores it.
+// Compares the trial counts of both sides on the current position, found every way;
+// restores it.
 inline QString compareCounts() {
   start.save();
   QString fault;
   for (std::uint8_t mover : {BlueLand, RedLand}) {
     literal::trialCounts(mover, literalCounts);
     start.load();
-    const std::uint16_t* fast = trialCounts(mover);
-    for (int c = 1; c <= GameRecord.ColCount && fault.isEmpty(); ++c)
-      for (int r = 1; r <= GameRecord.RowCount && fault.isEmpty(); ++r) {
-        const int i = c * GridSize + r;
-        if (literalCounts[i] != fast[i])
-          fault = QStringLiteral("trial count for %1 at (%2, %3): literal %4, fast %5")
-                      .arg(mover == BlueLand ? QStringLiteral("blue") : QStringLiteral("red"))
-                      .arg(c)
-                      .arg(r)
-                      .arg(literalCounts[i] == NoTrial ? QStringLiteral("none") : QString::number(literalCounts[i]))
-                      .arg(fast[i] == NoTrial ? QStringLiteral("none") : QString::number(fast[i]));
-      }
+    for (const Strategy& way : strategies()) {
+      const Forced forced(way);
+      const std::uint16_t* fast = trialCounts(mover);
+      for (int c = 1; c <= GameRecord.ColCount && fault.isEmpty(); ++c)
+        for (int r = 1; r <= GameRecord.RowCount && fault.isEmpty(); ++r) {
+          const int i = c * GridSize + r;
+          if (literalCounts[i] != fast[i])
+            fault = QStringLiteral("trial count for %1 at (%2, %3), %4: literal %5, fast %6")
+                        .arg(mover == BlueLand ? QStringLiteral("blue") : QStringLiteral("red"))
+                        .arg(c)
+                        .arg(r)
+                        .arg(QLatin1String(way.name))
+                        .arg(literalCounts[i] == NoTrial ? QStringLiteral("none") : QString::number(literalCounts[i]))
+                        .arg(fast[i] == NoTrial ? QStringLiteral("none") : QString::number(fast[i]));
+        }
+      if (!fault.isEmpty()) break;
+    }
     if (!fault.isEmpty()) break;
   }
   start.load();
   return fault.isEmpty() ? fault : fault + QStringLiteral("\n") + where();
 }
 
-// Compares both searches from the current position; restores it. Returns an empty
-// string, or the fault with the position as a fixture.
+// Compares both searches from the current position, the fast one finding the counts
+// every way; restores it. Returns an empty string, or the fault with the position as
+// a fixture.
 inline QString compareSearch() {
   start.save();
   literal::poisk();
   byLiteral.save();
+  QString d;
+  for (const Strategy& way : strategies()) {
+    const Forced forced(way);
+    start.load();
+    poisk();
+    byFast.save();
+    d = difference(byLiteral, byFast);
+    if (!d.isEmpty()) {
+      d = QLatin1String(way.name) + QStringLiteral(": ") + d;
+      break;
+    }
+  }
   start.load();
-  poisk();
-  byFast.save();
-  start.load();
-  const QString d = difference(byLiteral, byFast);
   return d.isEmpty() ? d : d + QStringLiteral("\n") + where();
 }
 

@@ -1,7 +1,8 @@
 // The fast search against the literal one, over many positions: random games played
 // with the rules at every stage, random fields, and structured fields (spirals,
 // winding corridors, mazes, nested rings, corner-touching lands) with the other
-// side's lands scattered inside. Every position is searched for both sides to move.
+// side's lands scattered inside. Every position is searched for both sides to move,
+// the fast search finding the counts every way it can.
 // Fixed seeds: a failure names the position as a fixture, reproducibly.
 
 #include <QtTest/QtTest>
@@ -60,10 +61,12 @@ void serpentineAcross(int cols, int rows, std::uint8_t wall) {
     for (int r = 1; r <= rows; ++r) GameRecord.Cells[c][r] = down[r][c];
 }
 
-// Compares the trial counts of a sample of the lands tried, for both sides, with
-// literal trials: up to `interesting` lands whose count differs from the most common
-// one (which is the count of a land that encloses nothing new), and `others` more.
-// For fields too large to search literally in full.
+// Compares the trial counts of a sample of the lands tried, for both sides and found
+// every way that is quick on every field, with literal trials: up to `interesting`
+// lands whose count differs from the most common one (which is the count of a land
+// that encloses nothing new), and `others` more. For fields too large to search
+// literally in full; the floods of one land at a time are compared on the smaller
+// fields of the same shapes.
 QString compareSample(Rng& rng, int interesting, int others) {
   static searchcmp::State before;
   before.save();
@@ -76,34 +79,42 @@ QString compareSample(Rng& rng, int interesting, int others) {
     }
   };
   for (std::uint8_t mover : {BlueLand, RedLand}) {
-    const std::uint16_t* fast = trialCounts(mover);
+    const std::uint16_t* chosen = trialCounts(mover);
     std::vector<int> tried;
     std::map<int, int> times;
     for (int c = 1; c <= GameRecord.ColCount; ++c)
       for (int r = 1; r <= GameRecord.RowCount; ++r)
-        if (const int i = c * GridSize + r; fast[i] != NoTrial) {
+        if (const int i = c * GridSize + r; chosen[i] != NoTrial) {
           tried.push_back(i);
-          ++times[fast[i]];
+          ++times[chosen[i]];
         }
     if (tried.empty()) continue;
     const int common =
         std::max_element(times.begin(), times.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     std::vector<int> unusual, usual, sample;
-    for (int i : tried) (fast[i] != common ? unusual : usual).push_back(i);
+    for (int i : tried) (chosen[i] != common ? unusual : usual).push_back(i);
     pick(unusual, interesting, sample);
     pick(usual, others, sample);
     literal::setSide(mover);
-    for (int i : sample) {
-      const std::uint16_t expected = literal::trial(i / GridSize, i % GridSize);
-      if (expected == fast[i]) continue;
-      before.load();
-      return QStringLiteral("trial count for %1 at (%2, %3): literal %4, fast %5\n")
-                 .arg(mover == BlueLand ? QStringLiteral("blue") : QStringLiteral("red"))
-                 .arg(i / GridSize)
-                 .arg(i % GridSize)
-                 .arg(expected)
-                 .arg(fast[i]) +
-             searchcmp::where();
+    std::vector<std::uint16_t> expected;
+    for (int i : sample) expected.push_back(literal::trial(i / GridSize, i % GridSize));
+    before.load();
+    for (const searchcmp::Strategy& way : searchcmp::strategies()) {
+      if (!way.quickEverywhere) continue;
+      const searchcmp::Forced forced(way);
+      const std::uint16_t* fast = trialCounts(mover);
+      for (std::size_t k = 0; k < sample.size(); ++k) {
+        const int i = sample[k];
+        if (expected[k] == fast[i]) continue;
+        return QStringLiteral("trial count for %1 at (%2, %3), %4: literal %5, fast %6\n")
+                   .arg(mover == BlueLand ? QStringLiteral("blue") : QStringLiteral("red"))
+                   .arg(i / GridSize)
+                   .arg(i % GridSize)
+                   .arg(QLatin1String(way.name))
+                   .arg(expected[k])
+                   .arg(fast[i]) +
+               searchcmp::where();
+      }
     }
   }
   before.load();
@@ -138,6 +149,7 @@ class SearchDifferential : public QObject {
  private slots:
   void init() {
     resetGameState();
+    TrialSpace::ofThisThread().force({});
     fault_.clear();
     compared_ = 0;
   }

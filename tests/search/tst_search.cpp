@@ -1,6 +1,7 @@
 // The computer's choice on small positions drawn as text, and what it leaves behind;
 // the trial counts on shapes where a taken land encloses or splits several parts.
-// Every expectation is also checked against the literal search.
+// Every expectation is also checked against the literal search, and every row of
+// the tables is run with the counts found each way the search can find them.
 
 #include <QtTest/QtTest>
 
@@ -49,7 +50,10 @@ class SearchChoice : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { resetGameState(); }
+  void init() {
+    resetGameState();
+    TrialSpace::ofThisThread().force({});
+  }
 
   void choice_data() {
     QTest::addColumn<QString>("position");
@@ -171,25 +175,28 @@ class SearchChoice : public QObject {
 
     literal::poisk();
     QCOMPARE(QPoint(BestCol, BestRow), QPoint(col, row));
-    before.load();
-    poisk();
-    QCOMPARE(QPoint(BestCol, BestRow), QPoint(col, row));
+    for (const searchcmp::Strategy& way : searchcmp::strategies()) {
+      const searchcmp::Forced forced(way);
+      before.load();
+      poisk();
+      QCOMPARE(QPoint(BestCol, BestRow), QPoint(col, row));
 
-    QCOMPARE(GameRecord.BlueToMove, std::uint8_t(blueToMove ? 0 : 1));
-    QCOMPARE(std::memcmp(GameRecord.Cells, before.cells, before.span()), 0);
-    const std::uint8_t computer = blueToMove ? BlueLand : RedLand;
-    const std::uint8_t person = blueToMove ? RedLand : BlueLand;
-    QCOMPARE(Mover, stage == Own ? computer : person);
-    QCOMPARE(Opponent, stage == Own ? person : computer);
-    for (int c = 1; c <= GameRecord.ColCount; ++c)
-      for (int r = 1; r <= GameRecord.RowCount; ++r) QCOMPARE(FillMarks[c][r], std::uint8_t(1));
-    if (stage != Near) {
+      QCOMPARE(GameRecord.BlueToMove, std::uint8_t(blueToMove ? 0 : 1));
+      QCOMPARE(std::memcmp(GameRecord.Cells, before.cells, before.span()), 0);
+      const std::uint8_t computer = blueToMove ? BlueLand : RedLand;
+      const std::uint8_t person = blueToMove ? RedLand : BlueLand;
+      QCOMPARE(Mover, stage == Own ? computer : person);
+      QCOMPARE(Opponent, stage == Own ? person : computer);
       for (int c = 1; c <= GameRecord.ColCount; ++c)
-        for (int r = 1; r <= GameRecord.RowCount; ++r) QCOMPARE(EdgeMarks[c][r], std::uint8_t(1));
-    } else {
-      QVERIFY(marksShowOpenArea(person));
+        for (int r = 1; r <= GameRecord.RowCount; ++r) QCOMPARE(FillMarks[c][r], std::uint8_t(1));
+      if (stage != Near) {
+        for (int c = 1; c <= GameRecord.ColCount; ++c)
+          for (int r = 1; r <= GameRecord.RowCount; ++r) QCOMPARE(EdgeMarks[c][r], std::uint8_t(1));
+      } else {
+        QVERIFY(marksShowOpenArea(person));
+      }
+      QCOMPARE(GameRecord.Cells[col][row], std::uint8_t(FreeLand));
     }
-    QCOMPARE(GameRecord.Cells[col][row], std::uint8_t(FreeLand));
   }
 
   // A new 10 x 10 game against the computer: the person takes (4, 4); no land
@@ -375,14 +382,18 @@ class SearchChoice : public QObject {
     QFETCH(int, count);
     install(position, true);
     const std::uint16_t expected = count < 0 ? NoTrial : std::uint16_t(count);
-    QCOMPARE(trialCounts(blue ? BlueLand : RedLand)[col * GridSize + row], expected);
+    for (const searchcmp::Strategy& way : searchcmp::strategies()) {
+      const searchcmp::Forced forced(way);
+      QCOMPARE(trialCounts(blue ? BlueLand : RedLand)[col * GridSize + row], expected);
+    }
     literal::trialCounts(blue ? BlueLand : RedLand, searchcmp::literalCounts);
     QCOMPARE(searchcmp::literalCounts[col * GridSize + row], expected);
     QCOMPARE(searchpos::positionText(), position.toStdString() + "\n");  // the field is untouched
   }
 
   // The same shapes among many free lands, where the search tries the few lands
-  // that enclose something one by one instead of walking the field.
+  // that enclose something one by one instead of walking the field (and every
+  // other way, compared with the literal search).
   void trialCountInALargeField_data() { trialCount_data(); }
   void trialCountInALargeField() {
     QFETCH(QString, position);
