@@ -134,9 +134,9 @@ void TForm1::Formshow() {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s == Qt::ApplicationActive) FormActivate();
   });
-  NetActive = 0;
-
-  if (!LoadStartupGame()) {
+  if (LoadStartupGame()) return;
+  // No saved game: a new one that fills the board area with large cells, in English.
+  ReplaceGame({.network = GameChange::Network::NotYet, .folder = DefaultGameFolder(), .ownLanguage = true}, [this] {
     TGameRecord& G = GameRecord;
     G.LargeCells = 1;
     NewGame g;
@@ -150,15 +150,11 @@ void TForm1::Formshow() {
     G.RedName.assign("Player 2");
     G.RussianUI = 0;
     G.SoundOn = 1;
-    fitDefaultGame_ = true;
     // The window manager maximises the window shortly after it is shown; until then
     // (or until the player acts) the default game follows the board area.
+    fitDefaultGame_ = true;
     QTimer::singleShot(2000, this, [this] { fitDefaultGame_ = false; });
-  }
-  resmarks();
-  setlng();
-  repnt();
-  GameReplaced();
+  });
 }
 
 void TForm1::fitDefaultGame() {
@@ -169,9 +165,31 @@ void TForm1::fitDefaultGame() {
   NewGame g;
   g.Cols = cols;
   g.Rows = rows;
-  newpos(g);
+  ReplaceGame({.network = GameChange::Network::NotYet}, [&] { newpos(g); });
+}
+
+void TForm1::ReplaceGame(const GameChange& how, const std::function<void()>& put) {
+  switch (how.network) {
+    case GameChange::Network::End:
+      if (NetActive != 0) disconn();
+      break;
+    case GameChange::Network::NotYet: NetActive = 0; break;
+    case GameChange::Network::GoesOn: break;
+  }
+  put();
+  Thinking->Cancel();
+  setring();
+  resmarks();
+  SetGameFile(how.file, how.folder);
+  if (how.ownLanguage) setlng();
   repnt();
-  GameReplaced();
+  turnFlowAfresh();
+}
+
+void TForm1::ShowCaption() {
+  const QString title = Application::Title();
+  const QString& file = SaveDialog1.FileName;
+  setWindowTitle(file.isEmpty() ? title : QStringLiteral("%1 - %2").arg(title, QFileInfo(file).fileName()));
 }
 
 void TForm1::N2Click(QObject* Sender) {

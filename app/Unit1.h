@@ -36,11 +36,40 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // ---- app/: shell, menu wiring, first show -------------------------------------
+  // ---- app/: shell, menu wiring, first show, the game replaced -----------------
   void Formshow();
   void N2Click(QObject* Sender);
   void N7Click();
   void FormActivate();
+  // What comes with a game that replaces the one in progress, besides the game. A
+  // load, the game of the start, a new game and a game taken over from the network
+  // all come through ReplaceGame, and differ only in these.
+  struct GameChange {
+    // A network game: one that is on ends, with the disconnect notice, before the
+    // game is replaced (a load, a new game); it goes on with a game taken over from
+    // the partner; at the start none is on yet.
+    enum class Network { End, GoesOn, NotYet };
+    Network network = Network::End;
+    // The file the game belongs to from now on; empty: none.
+    QString file = {};
+    // The folder both file dialogs open in from now on; empty: the one they had.
+    QString folder = {};
+    // Whether every caption takes the language of the game, which a saved game
+    // carries; a new game and a game taken over keep the language of this copy.
+    bool ownLanguage = false;
+  };
+  // Replaces the game in progress: the network game as `how` says; `put` puts the
+  // new game into GameRecord (when it throws, nothing else has changed and nothing
+  // more happens); the computer's answer under way is cancelled, so that nothing of
+  // the old game's search is played into the new one; the mark grids come to rest
+  // for the new field; the game's file, the folder and the captions as `how` says;
+  // the board shows the game; the hint, the last move's mark and the history of the
+  // moves start afresh, and a field larger than the board area opens with its
+  // centre, where the starting lands stand, in view.
+  void ReplaceGame(const GameChange& how, const std::function<void()>& put);
+  // The window caption: the application title, then " - " and the name of the
+  // game's file (without its folder) when it has one.
+  void ShowCaption();
 
   // ---- board/: the view ---------------------------------------------------------
   void DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
@@ -97,10 +126,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // The game menu's items follow the game: enabled when they may be used, the mark's
   // item checked as set. Runs when the menu opens and before every shortcut.
   void N1Click();
-  // A whole game came in (a new game, a load, a received game): the history starts
-  // afresh, no mark shows, and a field larger than the board area opens with its
-  // centre, where the starting lands stand, in view.
-  void GameReplaced();
 
   // What the rules tell the screen.
   void RepaintColumn(int c, const columns::Column& rows) override;
@@ -115,8 +140,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void WriteGameFile(const QString& path);
   bool CheckFS();
   void N3Click();
-  // Load's steps once the file is chosen: a network game ended, the game read and
-  // installed with its file, its language and its view.
+  // Load's steps once the file is chosen: the game read from the file replaces the
+  // one in progress, with its file and its language.
   void LoadGame(const QString& path);
   // A saved game that a later copy of the program, started with it, handed over:
   // the window comes to the front and opens it as Load does (the save question
@@ -131,8 +156,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // The start-up loads of the first show: the file named on the command line, else
   // the default file. True when one of them installed a game.
   bool LoadStartupGame();
-  // Where the default game is kept.
+  // Where the default game is kept: the file, and its folder.
   QString DefaultGamePath() const;
+  QString DefaultGameFolder() const;
   // The end of the program without a question, at a signal or when the session
   // ends: an answer of the computer under way is played first and a send under way
   // ends first (a hand-over reply is cancelled); then the close runs with no
@@ -143,9 +169,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // disconnect notice ask nothing and show nothing.
   bool NoQuestions = false;
   // The file the game belongs to, and all that shows it: the save dialog's file
-  // name (empty: the game has no file), the window caption (the application title,
-  // then " - " and the file's name when there is one) and, when a folder is given,
-  // the folder both file dialogs open in.
+  // name (empty: the game has no file), the window caption (ShowCaption) and, when
+  // a folder is given, the folder both file dialogs open in.
   void SetGameFile(const QString& path, const QString& folder = QString());
 
   // ---- net/: network play -------------------------------------------------------
@@ -204,6 +229,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void keepCentre();
   // Undo and Redo: the screen after a step of the history.
   void historyStepped(const MoveHistory::Place& follow);
+  // The turn flow and the view's marks with a game that replaced the last one: no
+  // hint, no mark of a last move, no history, and a large field at its centre.
+  void turnFlowAfresh();
   // The default game of a first start is sized to the board area once the window
   // has reached its maximised size; a move or a command ends the fitting.
   bool fitDefaultGame_ = false;

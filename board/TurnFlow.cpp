@@ -199,7 +199,7 @@ void TForm1::endHint() {
   SetHint({});
 }
 
-void TForm1::GameReplaced() {
+void TForm1::turnFlowAfresh() {
   endHint();
   History.Clear();
   SetLastMove({});

@@ -121,7 +121,7 @@ void TForm1::setlng() {
   }
 
   // Alike in both languages: the window caption begins with the new title.
-  SetGameFile(SaveDialog1.FileName);
+  ShowCaption();
   if (AboutBox) {
     AboutBox->ProductName->setText(title);
     AboutBox->FitLabels();

@@ -266,13 +266,8 @@ void TForm1::NMMSGServ1MSG4(QObject*, const QByteArray&, const QByteArray& sMsg,
     // is not installed: the wait goes on.
     if (!handover::CompleteGame(R, GameRecord.RussianUI)) return;
 
-    std::memcpy(&GameRecord, &R, sizeof GameRecord);
     Form6->Label2->setText(QString());
-    SetGameFile(QString());
-    setring();
-    resmarks();
-    repnt();
-    GameReplaced();
+    ReplaceGame({.network = GameChange::Network::GoesOn}, [&] { std::memcpy(&GameRecord, &R, sizeof GameRecord); });
     NetActive = 1;
     ++FillCount;
     closeWait();

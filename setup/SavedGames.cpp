@@ -57,11 +57,12 @@ bool isExistingFile(const QString& path) {
 
 QString TForm1::DefaultGamePath() const { return defaultGameFolder() + DefaultGameName; }
 
+QString TForm1::DefaultGameFolder() const { return QDir::cleanPath(defaultGameFolder()); }
+
 void TForm1::SetGameFile(const QString& path, const QString& folder) {
   SaveDialog1.FileName = path;
   if (!folder.isEmpty()) OpenDialog1.InitialDir = SaveDialog1.InitialDir = folder;
-  const QString title = Application::Title();
-  setWindowTitle(path.isEmpty() ? title : QStringLiteral("%1 - %2").arg(title, QFileInfo(path).fileName()));
+  ShowCaption();
 }
 
 void TForm1::ReadGameFile(const QString& path) { ReadGameRecord(GameFile, path, GameRecord); }
@@ -88,15 +89,8 @@ void TForm1::N3Click() {
 }
 
 void TForm1::LoadGame(const QString& path) {
-  if (NetActive != 0) disconn();
-  ReadGameFile(path);
-  Thinking->Cancel();  // nothing of the old game's search is played into this one
-  setring();
-  resmarks();
-  SetGameFile(path, folderOf(path));
-  setlng();
-  repnt();
-  GameReplaced();
+  ReplaceGame({.network = GameChange::Network::End, .file = path, .folder = folderOf(path), .ownLanguage = true},
+              [&] { ReadGameFile(path); });
 }
 
 void TForm1::N4Click() {
@@ -185,22 +179,17 @@ void TForm1::EndWithoutQuestions(std::function<void()> then) {
 }
 
 bool TForm1::LoadStartupGame() {
+  // A game that fails to load was shown as an error and counts as not there.
+  const auto load = [this](const QString& path, const GameChange& how) {
+    return isExistingFile(path) && Guarded([&] { ReplaceGame(how, [&] { ReadGameFile(path); }); });
+  };
   // A saved game named on the command line, exactly as typed.
   const QString argument = Application::Arguments().value(1);
-  if (isExistingFile(argument) && Guarded([&] { ReadGameFile(argument); })) {
-    SetGameFile(argument, folderOf(argument));
-    setring();
-    return true;
-  }
-  // Else the game the last run left; a file that fails to load was shown as an
-  // error and counts as not there.
-  const QString folder = defaultGameFolder();
-  QDir().mkpath(folder);
-  SetGameFile(QString(), QDir::cleanPath(folder));
-  const QString path = folder + DefaultGameName;
-  if (isExistingFile(path) && Guarded([&] { ReadGameFile(path); })) {
-    setring();
-    return true;
-  }
-  return false;
+  const GameChange named{.network = GameChange::Network::NotYet, .file = argument, .folder = folderOf(argument),
+                         .ownLanguage = true};
+  if (load(argument, named)) return true;
+  // Else the game the last run left, which has no file of its own.
+  QDir().mkpath(defaultGameFolder());
+  const GameChange left{.network = GameChange::Network::NotYet, .folder = DefaultGameFolder(), .ownLanguage = true};
+  return load(DefaultGamePath(), left);
 }

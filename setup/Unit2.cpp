@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "board/ComputerAnswer.h"
 #include "game/Cp1251.h"
 #include "game/GameRecord.h"
 #include "platform/Application.h"
@@ -181,28 +180,32 @@ void TForm2::Label4Click() {
 }
 
 void TForm2::Button1Click() {
-  TGameRecord& G = GameRecord;
+  // The names, the cell size and the sound: of the new game, or of the running one.
+  const auto takeOptions = [this] {
+    TGameRecord& G = GameRecord;
+    G.BlueName.assign(NameBytes(Edit1->text()));
+    G.RedName.assign(NameBytes(Edit2->text()));
+    G.LargeCells = RadioButton6->isChecked() ? 1 : 0;
+    G.SoundOn = CheckBox1->isChecked() ? 1 : 0;
+  };
   if (OptionsOnly == 0) {
-    if (NetActive == 1) Form1->disconn();
-    NewGame g;
-    g.GameType = RadioButton1->isChecked() ? 0 : 1;
-    g.BlueFirst = RadioButton4->isChecked();
-    g.Cols = SpinEdit1->Value();
-    g.Rows = SpinEdit2->Value();
-    g.LandsPerSide = RadioButton9->isChecked() ? 2 : 1;
-    newpos(g);
-    Form1->Thinking->Cancel();  // nothing of the old game's search is played into this one
-    Settings::SetComputerLevel(chosenLevel());
-    Form1->SetGameFile(QString());
+    Form1->ReplaceGame({.network = TForm1::GameChange::Network::End}, [&] {
+      NewGame g;
+      g.GameType = RadioButton1->isChecked() ? 0 : 1;
+      g.BlueFirst = RadioButton4->isChecked();
+      g.Cols = SpinEdit1->Value();
+      g.Rows = SpinEdit2->Value();
+      g.LandsPerSide = RadioButton9->isChecked() ? 2 : 1;
+      newpos(g);
+      Settings::SetComputerLevel(chosenLevel());
+      takeOptions();
+    });
+  } else {
+    takeOptions();
+    setring();
+    resmarks();
+    Form1->repnt();
   }
-  G.BlueName.assign(NameBytes(Edit1->text()));
-  G.RedName.assign(NameBytes(Edit2->text()));
-  G.LargeCells = RadioButton6->isChecked() ? 1 : 0;
-  G.SoundOn = CheckBox1->isChecked() ? 1 : 0;
-  setring();
-  resmarks();
-  Form1->repnt();
-  if (OptionsOnly == 0) Form1->GameReplaced();
   accept();
 }
 

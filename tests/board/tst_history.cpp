@@ -30,9 +30,7 @@ std::unique_ptr<Board> newGame(int cols, int rows, std::uint8_t type, bool large
   g.Rows = rows;
   g.GameType = type;
   g.LandsPerSide = 2;
-  newpos(g);
-  Form1->repnt();
-  Form1->GameReplaced();
+  Form1->ReplaceGame({}, [&] { newpos(g); });
   Board::settle();
   return b;
 }
@@ -213,7 +211,7 @@ class TestUndoRedo : public QObject {
     QCOMPARE(recordBytes(), now);
     NetActive = 0;
     // A new game starts the history afresh.
-    Form1->GameReplaced();
+    Form1->ReplaceGame({}, [] {});
     QCOMPARE(enabled(), QStringLiteral("--"));
   }
 
