@@ -88,6 +88,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::wireMenu() {
+  // Any command ends the fitting of a first start's default game to the window,
+  // before it runs: a dialog it shows stands over the game as it is.
+  for (QAction* a : findChildren<QAction*>())
+    connect(a, &QAction::triggered, this, [this] { endDefaultGameFit(); });
   connectGuarded(N2, [this] { N2Click(N2); });
   connectGuarded(N16, [this] { N2Click(N16); });
   connectGuarded(N3, [this] { N3Click(); });
@@ -110,9 +114,6 @@ void TForm1::wireMenu() {
   connect(N1, &QMenu::aboutToShow, this, [this] { Guarded([this] { N1Click(); }); });
   connect(N8, &QMenu::aboutToShow, this, [this] { Guarded([this] { N8Click(); }); });
   connect(Language1, &QMenu::aboutToShow, this, [this] { Guarded([this] { Language1Click(); }); });
-  // Any command ends the fitting of a first start's default game to the window.
-  for (QAction* a : findChildren<QAction*>())
-    connect(a, &QAction::triggered, this, [this] { endDefaultGameFit(); });
 }
 
 bool TForm1::event(QEvent* event) {
@@ -168,6 +169,11 @@ void TForm1::fitDefaultGame() {
   ReplaceGame({.network = GameChange::Network::NotYet}, [&] { newpos(g); });
 }
 
+void TForm1::endDefaultGameFit() {
+  fitDefaultGame_ = false;
+  keepCentred_.invalidate();
+}
+
 void TForm1::ReplaceGame(const GameChange& how, const std::function<void()>& put) {
   switch (how.network) {
     case GameChange::Network::End:
@@ -193,7 +199,6 @@ void TForm1::ShowCaption() {
 }
 
 void TForm1::N2Click(QObject* Sender) {
-  endDefaultGameFit();
   OptionsOnly = (Sender && Sender->objectName() == QLatin1String("N16")) ? 1 : 0;
   if (OptionsOnly == 0 && !CheckFS()) return;
   if (Form2) Form2->exec();

@@ -70,6 +70,9 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   // The window caption: the application title, then " - " and the name of the
   // game's file (without its folder) when it has one.
   void ShowCaption();
+  // The first move or command: the default game of a first start no longer follows
+  // the board area, nor a large game's centre the window's growth.
+  void endDefaultGameFit();
 
   // ---- board/: the view ---------------------------------------------------------
   void DrawGrid1DrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
@@ -240,11 +243,6 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   QString handedGame_;
   bool handedGameScheduled_ = false;
   void openHandedGame();
- public:
-  void endDefaultGameFit() {
-    fitDefaultGame_ = false;
-    keepCentred_.invalidate();
-  }
 };
 
 extern TForm1* Form1;

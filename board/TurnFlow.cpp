@@ -147,14 +147,12 @@ void repaintAround(TStringGrid* grid, int c, int r) {
 
 void TForm1::Undo1Click() {
   if (!CanUndo()) return;
-  endDefaultGameFit();
   endHint();
   historyStepped(History.Undo(GameRecord, [this](int c, int r) { repaintAround(StringGrid1, c, r); }));
 }
 
 void TForm1::Redo1Click() {
   if (!CanRedo()) return;
-  endDefaultGameFit();
   endHint();
   historyStepped(History.Redo(GameRecord, [this](int c, int r) { repaintAround(StringGrid1, c, r); }));
 }
@@ -184,7 +182,6 @@ bool TForm1::CanHint() const {
 
 void TForm1::Hint1Click() {
   if (!CanHint()) return;
-  endDefaultGameFit();
   Hinting->Start([this](const Land& land) {
     if ((Form6 && Form6->isVisible()) || GameRecord.Cells[land.col][land.row] != FreeLand) return;
     SetHint(land);

@@ -82,7 +82,6 @@ bool TForm1::CheckFS() {
 }
 
 void TForm1::N3Click() {
-  endDefaultGameFit();
   if (!CheckFS()) return;
   if (!OpenDialog1.Execute(this)) return;
   LoadGame(OpenDialog1.FileName);
@@ -94,7 +93,6 @@ void TForm1::LoadGame(const QString& path) {
 }
 
 void TForm1::N4Click() {
-  endDefaultGameFit();
   PlayAnswerUnderWay();
   if (SaveDialog1.FileName.isEmpty()) {
     N5Click();
@@ -104,7 +102,6 @@ void TForm1::N4Click() {
 }
 
 void TForm1::N5Click() {
-  endDefaultGameFit();
   PlayAnswerUnderWay();
   if (!SaveDialog1.Execute(this)) return;
   // The name chosen is the game's file name from now on, also when the write fails.

@@ -183,21 +183,45 @@ class TestMainWindow : public QObject {
   }
 
   // Until the player acts, the default game follows the board area (the window
-  // manager maximises the window only after it is shown); a move ends that.
+  // manager maximises the window only after it is shown); a move or a command ends
+  // that, a command before it runs, so that the game a dialog of it stands over
+  // stays the game.
+  void defaultGameFollowsTheWindow_data() {
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<int>("blueLands");
+    QTest::newRow("a move") << "move" << 3;
+    QTest::newRow("a command") << "English1" << 2;
+    QTest::newRow("a command whose dialog stands while the window shrinks") << "N16" << 2;
+  }
   void defaultGameFollowsTheWindow() {
+    QFETCH(QString, act);
+    QFETCH(int, blueLands);
     WindowFixture fx;
     Form1->resize(1200, 800);
     QTest::qWait(20);
     QCOMPARE(int(GameRecord.ColCount), Form1->StringGrid1->width() / 25);
     QCOMPARE(int(GameRecord.RowCount), Form1->StringGrid1->height() / 25);
     QCOMPARE(int(GameRecord.BlueLands), 2);
-    Form1->StringGrid1->SetCurrent(0, 0);
-    Form1->DrawGrid1Click();
     const int cols = GameRecord.ColCount;
+    if (act == QLatin1String("move")) {
+      Form1->StringGrid1->SetCurrent(0, 0);
+      Form1->DrawGrid1Click();
+    } else {
+      int colsWithTheDialog = 0;
+      QTimer::singleShot(0, [&] {
+        Form1->resize(900, 600);
+        QTest::qWait(20);
+        colsWithTheDialog = GameRecord.ColCount;
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+      });
+      action(act)->trigger();
+      QTRY_VERIFY(colsWithTheDialog != 0);
+      QCOMPARE(colsWithTheDialog, cols);
+    }
     Form1->resize(900, 600);
     QTest::qWait(20);
     QCOMPARE(int(GameRecord.ColCount), cols);
-    QCOMPARE(int(GameRecord.BlueLands), 3);
+    QCOMPARE(int(GameRecord.BlueLands), blueLands);
   }
 
   void layout_data() {
