@@ -29,10 +29,10 @@ void HostLookup::Start(const QString& host, int timeoutMs, Done done) {
   host_ = host;
   // A dotted address is used as it is; only a name is looked up.
   const QHostAddress literal(host);
-  if (literal.protocol() == QAbstractSocket::IPv4Protocol) return answer({literal.toIPv4Address(), {}});
+  if (literal.protocol() == QAbstractSocket::IPv4Protocol) return finish({literal.toIPv4Address(), {}});
   // Nothing to look up, and nothing an IPv4 connection can reach.
-  if (literal.protocol() == QAbstractSocket::IPv6Protocol) return answer({0, NoAddress});
-  if (host.isEmpty()) return answer({0, LookupFailed});
+  if (literal.protocol() == QAbstractSocket::IPv6Protocol) return finish({0, NoAddress});
+  if (host.isEmpty()) return finish({0, LookupFailed});
   // The system's resolver runs on a thread of Qt's own; its answer comes back here
   // as an event. One that comes after the bound is dropped.
   timer_.start(timeoutMs);
@@ -42,17 +42,17 @@ void HostLookup::Start(const QString& host, int timeoutMs, Done done) {
     timer_.stop();
     if (info.error() != QHostInfo::NoError) return systemFailed({0, LookupFailed});
     for (const QHostAddress& a : info.addresses())
-      if (a.protocol() == QAbstractSocket::IPv4Protocol) return answer({a.toIPv4Address(), {}});
+      if (a.protocol() == QAbstractSocket::IPv4Protocol) return finish({a.toIPv4Address(), {}});
     systemFailed({0, NoAddress});
   });
 }
 
 void HostLookup::systemFailed(const Result& r) {
-  if (!IsMdnsName(host_)) return answer(r);
+  if (!IsMdnsName(host_)) return finish(r);
   // The daemon's answer ends the lookup; without one, the system's error stands.
   avahi_ = std::make_unique<AvahiHostLookup>(host_, [this, r](const QHostAddress& a) {
-    if (a.isNull()) return answer(r);
-    answer({a.toIPv4Address(), {}});
+    if (a.isNull()) return finish(r);
+    finish({a.toIPv4Address(), {}});
   });
 }
 
@@ -64,7 +64,7 @@ void HostLookup::Abort() {
   done_ = nullptr;
 }
 
-void HostLookup::answer(const Result& r) {
+void HostLookup::finish(const Result& r) {
   timer_.stop();
   if (id_ >= 0) QHostInfo::abortHostLookup(id_);
   id_ = -1;

@@ -37,10 +37,10 @@ class HostLookup : public QObject {
   void Start(const QString& host, int timeoutMs, Done done);
   // Abandons a lookup under way: its `done` never runs.
   void Abort();
-  bool Busy() const { return id_ >= 0 || avahi_ != nullptr; }
 
  private:
-  void answer(const Result& r);
+  // The lookup ends with r: everything of it stops, and `done` runs.
+  void finish(const Result& r);
   // The system's lookup failed with r: ask the daemon for a local network name,
   // else give r.
   void systemFailed(const Result& r);

@@ -34,6 +34,8 @@ class TNMMSGServ : public QObject {
   ~TNMMSGServ() override;
 
   quint16 Port = MessagePort;  // 0: any free port (see ListeningPort)
+  // Set by the contact handler, as the component kit had it; nothing reads it, and
+  // what the listener delivers does not depend on it.
   int ReportLevel = 0;
   // Set by the contact handler: a connection that has not sent its whole frame
   // this many ms after it was accepted is dropped (0: 90000).

@@ -39,7 +39,7 @@ class TNMMsg : public QObject {
   // The bound in ms of the name lookup and of the connection attempt, each (0 or
   // less: 5 s): a stranger's address that swallows the attempt holds nothing up.
   int TimeOut = 0;
-  int ReportLevel = 0;
+  int ReportLevel = 0;  // as the component kit had it; nothing sets or reads it
   // How long a connected peer may take to acknowledge before the send fails
   // (0 or less: the default 30 s; the wait is always bounded).
   int AckTimeoutMs = 30000;
