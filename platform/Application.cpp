@@ -15,7 +15,6 @@ QWidget* g_mainWindow = nullptr;
 QStringList g_arguments;
 bool g_argumentsSet = false;
 int g_hintHidePause = 5000;
-bool g_flashed = false;
 }  // namespace
 
 namespace Application {
@@ -77,12 +76,6 @@ void SetHintHidePause(int ms) { g_hintHidePause = ms; }
 }  // namespace Application
 
 void FlashWindow(bool invert) {
-  if (invert) {
-    g_flashed = true;
-    if (g_mainWindow) QApplication::alert(g_mainWindow, 0);
-  } else {
-    g_flashed = false;
-  }
+  // Highlighted until the window is activated: the window system then ends it.
+  if (invert && g_mainWindow) QApplication::alert(g_mainWindow, 0);
 }
-
-bool WindowFlashed() { return g_flashed; }

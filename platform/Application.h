@@ -45,7 +45,6 @@ void SetHintHidePause(int ms);
 }  // namespace Application
 
 // Returns the taskbar button of the program to normal (invert false) or highlights
-// it once (invert true), as the platform's flash-window call does.
+// it once (invert true), as the platform's flash-window call does. The window
+// system itself ends the highlight when the window is activated.
 void FlashWindow(bool invert);
-// Whether the taskbar button is highlighted now (tests).
-bool WindowFlashed();

@@ -59,8 +59,6 @@ class TGameFile {
   // rewrite is dropped.
   void CloseQuietly() noexcept;
 
-  bool IsOpen() const { return mode_ != Closed; }
-
  private:
   enum Mode { Closed, Reading, Writing };
   void discard() noexcept;
