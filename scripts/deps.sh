@@ -11,7 +11,6 @@ packages=(
   xvfb openbox xdotool imagemagick x11-utils
   clang libclang-rt-14-dev valgrind
   iproute2 procps psmisc dpkg-dev file python3 util-linux dbus-daemon
-  qt6-translations-l10n
   # the package test: Debian's checker, the AppStream and desktop entry checks,
   # the manual page, the icons, and the desktop's file types as a file manager
   # sees them (generic and GLib's)
