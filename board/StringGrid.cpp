@@ -1,107 +1,32 @@
 #include "board/StringGrid.h"
 
 #include "board/BoardAccessible.h"
+#include "board/CalmScrollBar.h"
 #include "board/DevicePixels.h"
+#include "board/PaintBands.h"
+#include "board/PaintHelper.h"
 #include "game/Columns.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOptionSlider>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
 const QColor Aqua(0, 255, 255);
 
-// Qt's raster painter hands a fill of more than about a hundred lines to a pool of
-// threads, which costs more in waking them than it saves on fills this simple, and
-// the style draws a scroll bar's groove as fills and lines its whole length. Such
-// fills are made here in bands of fewer lines, and the scroll bar is drawn a band
-// at a time.
-constexpr int Band = 64;
-
-// Band lines of the screen, in the painter's points.
-int bandOf(const QPaintDevice* device) { return std::max(1, int(Band / (device ? device->devicePixelRatioF() : 1.0))); }
-
+// Fills a rectangle a band of lines at a time.
 void fillInBands(QPainter& p, const QRect& r, const QColor& colour) {
-  const int band = bandOf(p.device());
+  const int band = BandOf(p.device());
   for (int y = r.top(); y <= r.bottom(); y += band) p.fillRect(QRect(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y)), colour);
 }
-
-class CalmScrollBar : public QScrollBar {
- public:
-  CalmScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent) {}
-
- protected:
-  // As QScrollBar paints itself: every part, the one pressed or under the pointer
-  // lit, a band of lines at a time.
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    opt.subControls = QStyle::SC_All;
-    // Where the pointer is only when it is over the bar: asking costs a round trip to
-    // the X server.
-    const auto under = underMouse() ? style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt,
-                                                                     mapFromGlobal(QCursor::pos()), this)
-                                    : QStyle::SC_None;
-    if (pressed_ != QStyle::SC_None) {
-      opt.activeSubControls = pressed_;
-      if (under == pressed_) opt.state |= QStyle::State_Sunken;
-    } else {
-      opt.activeSubControls = under;
-    }
-    // Each band is drawn on its own clear image, as high as the band, and laid over
-    // the bar: the same pixels as drawing on the bar, in fills of few lines.
-    const QRect all = e->rect();
-    const qreal dpr = devicePixelRatioF();
-    const int band = bandOf(this);
-    if (band_.size() != QSize(width(), band) * dpr) {
-      band_ = QImage(QSize(width(), band) * dpr, QImage::Format_ARGB32_Premultiplied);
-      band_.setDevicePixelRatio(dpr);
-    }
-    for (int y = all.top(); y <= all.bottom(); y += band) {
-      band_.fill(Qt::transparent);
-      {
-        QPainter bp(&band_);
-        bp.translate(0, -y);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &bp, this);
-      }
-      p.drawImage(QPoint(0, y), band_);
-    }
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) {
-      QStyleOptionSlider opt;
-      initStyleOption(&opt);
-      pressed_ = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
-    }
-    QScrollBar::mousePressEvent(e);
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) pressed_ = QStyle::SC_None;
-    QScrollBar::mouseReleaseEvent(e);
-    update();
-  }
-
- private:
-  QStyle::SubControl pressed_ = QStyle::SC_None;
-  QImage band_;
-};
 
 // Posted when the first cell is marked; handled before Qt's own paint request.
 const QEvent::Type FlushMarks = QEvent::Type(QEvent::registerEventType());
@@ -112,70 +37,6 @@ const QEvent::Type FlushMarks = QEvent::Type(QEvent::registerEventType());
 constexpr qint64 SharedCopy = 256 * 1024;
 
 }  // namespace
-
-// The grid's one helper thread: it copies parts of a large area while the thread
-// that paints copies the others, each taking the next part not yet taken, so that a
-// helper that the system starts late costs nothing. Started at the first such area,
-// it then waits for the next one; it never draws with a painter nor asks for a
-// picture.
-class PaintHelper {
- public:
-  PaintHelper() : thread_([this] { serve(); }) {}
-  ~PaintHelper() {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-  // Runs `part` for every part 0..parts-1, here and on the helper at the same time,
-  // and returns when every part is done and the helper is no longer at work.
-  void run(int parts, const std::function<void(int)>& part) {
-    {
-      std::lock_guard lock(mutex_);
-      part_ = &part;
-      parts_ = parts;
-      next_ = 0;
-      posted_ = true;
-    }
-    wake_.notify_one();
-    takeParts(parts, part);
-    std::unique_lock lock(mutex_);
-    posted_ = false;  // a helper not yet awake leaves this area alone
-    done_.wait(lock, [this] { return !working_; });
-    part_ = nullptr;
-  }
-
- private:
-  // Runs the parts not yet taken, one after another, until none is left.
-  void takeParts(int parts, const std::function<void(int)>& part) {
-    for (int k = next_.fetch_add(1); k < parts; k = next_.fetch_add(1)) part(k);
-  }
-  void serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return quit_ || posted_; });
-      if (quit_) return;
-      posted_ = false;
-      working_ = true;
-      const std::function<void(int)>* part = part_;
-      const int parts = parts_;
-      lock.unlock();
-      takeParts(parts, *part);
-      lock.lock();
-      working_ = false;
-      done_.notify_one();
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* part_ = nullptr;
-  int parts_ = 0;
-  std::atomic<int> next_{0};
-  bool posted_ = false, working_ = false, quit_ = false;
-  std::thread thread_;
-};
 
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, this));
@@ -620,7 +481,7 @@ bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int
   }
   if (!helper_) helper_ = std::make_unique<PaintHelper>();
   ++sharedCopies_;
-  helper_->run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
+  helper_->Run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
   return true;
 }
 
@@ -715,7 +576,7 @@ void TStringGrid::writeArea(QImage& image, QPoint origin, const QRect& clip) {
       if (!helper_) helper_ = std::make_unique<PaintHelper>();
       ++sharedCopies_;
       const int y1 = cells.top(), y2 = cells.bottom();
-      helper_->run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
+      helper_->Run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
     }
   }
 
