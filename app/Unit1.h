@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "board/CellSizes.h"
 #include "board/ImageList.h"
 #include "board/MoveHistory.h"
 #include "game/GameView.h"
@@ -203,8 +204,8 @@ class TForm1 : public QMainWindow, public Ui_TForm1, public GameView {
   void N14Click();
 
   // ---- components that are not widgets -------------------------------------------
-  TImageList ImageList1{25};  // 25 x 25 pictures
-  TImageList ImageList2{13};  // 13 x 13 pictures
+  TImageList ImageList1{LargeCell};  // the pictures of large cells
+  TImageList ImageList2{SmallCell};  // the pictures of small cells
   TFileDialog SaveDialog1{TFileDialog::Save};
   TFileDialog OpenDialog1{TFileDialog::Open};
   TNMMsg* NMMsg1 = nullptr;

@@ -4,6 +4,7 @@
 #include <QtGui/QPainter>
 
 #include "app/Unit1.h"
+#include "board/CellSizes.h"
 #include "game/GameRecord.h"
 #include "game/PictureIndex.h"
 #include "platform/Cp1251Text.h"
@@ -38,7 +39,7 @@ struct MarkedPicture {
 void drawMark(QImage& img, Mark mark) {
   const qreal size = img.width();  // device pixels
   const QPointF middle(size / 2.0, size / 2.0);
-  const qreal rim = std::max(1.0, std::round(size / 25.0));
+  const qreal rim = std::max(1.0, std::round(size / LargeCell));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   if (mark == Mark::LastMove) {
@@ -141,7 +142,7 @@ void TForm1::Markthelastmove1Click() {
 }
 
 void TForm1::repnt() {
-  StringGrid1->SetCellSize(GameRecord.LargeCells == 1 ? 25 : 13);
+  StringGrid1->SetCellSize(CellPixels(GameRecord.LargeCells == 1));
   Panel9->setText(FromCp1251(GameRecord.BlueName.str()));
   Panel10->setText(FromCp1251(GameRecord.RedName.str()));
   repnls();
@@ -159,6 +160,6 @@ void TForm1::repnls() {
   Panel11->setColor(blue ? QColor(0, 0, 255) : QColor(255, 0, 0));
 }
 
-int TForm1::optcols(bool large) const { return StringGrid1->width() / (large ? 25 : 13); }
+int TForm1::optcols(bool large) const { return StringGrid1->width() / CellPixels(large); }
 
-int TForm1::optrows(bool large) const { return StringGrid1->height() / (large ? 25 : 13); }
+int TForm1::optrows(bool large) const { return StringGrid1->height() / CellPixels(large); }

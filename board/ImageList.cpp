@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/CellSizes.h"
 #include "board/DevicePixels.h"
 #include "board/Palette.h"
 
@@ -26,8 +27,8 @@ int stoneShade(int a, int b) { return ((a * 7 + b * 13 + (a ^ b) * 3) % 5); }
 class Artist {
  public:
   Artist(QPainter& p, int size) : p_(p), s_(size), large_(size >= 20) {
-    depth_ = std::max(3, int(std::lround(size * 6 / 25.0)));
-    tower_ = std::max(4, int(std::lround(size * 7 / 25.0)));
+    depth_ = std::max(3, int(std::lround(size * 6 / double(LargeCell))));
+    tower_ = std::max(4, int(std::lround(size * 7 / double(LargeCell))));
     brick_ = large_ ? 5 : 4;
   }
 
@@ -186,7 +187,7 @@ class Artist {
 
   // The shield of an emblem, in the cell's own units (laid out on 25 pixels).
   QPainterPath shield(double inset) const {
-    const double u = s_ / 25.0;
+    const double u = s_ / double(LargeCell);
     const double l = (5.5 + inset) * u, r = (19.5 - inset) * u, t = (3.5 + inset) * u;
     const double mid = 12.5 * u, waist = 13.0 * u, tip = (22.0 - inset * 1.4) * u;
     QPainterPath path;
@@ -201,7 +202,7 @@ class Artist {
 
   void shieldFrame() {
     p_.setRenderHint(QPainter::Antialiasing, true);
-    p_.setPen(QPen(FrameShade, s_ / 25.0));
+    p_.setPen(QPen(FrameShade, s_ / double(LargeCell)));
     p_.setBrush(FrameGrey);
     p_.drawPath(shield(0));
     p_.setPen(Qt::NoPen);
@@ -211,15 +212,15 @@ class Artist {
   // each letter a colour of the palette. At 13 pixels shapes scaled down from the
   // 25-pixel pictures blur into spots; these keep their outline.
   template <class Palette>
-  void pixels(const char* const (&rows)[13], Palette colour) {
-    for (int y = 0; y < 13; ++y)
-      for (int x = 0; x < 13; ++x) fill(QRect(x, y, 1, 1), colour(rows[y][x]));
+  void pixels(const char* const (&rows)[SmallCell], Palette colour) {
+    for (int y = 0; y < SmallCell; ++y)
+      for (int x = 0; x < SmallCell; ++x) fill(QRect(x, y, 1, 1), colour(rows[y][x]));
   }
 
   // A light-grey-framed shield bearing a black and white sword laid diagonally.
   void blueEmblem(const Realm& k) {
-    if (s_ == 13) return smallBlueEmblem(k);
-    const double u = s_ / 25.0;
+    if (s_ == SmallCell) return smallBlueEmblem(k);
+    const double u = s_ / double(LargeCell);
     shieldFrame();
     p_.setBrush(k.groundDark);
     p_.drawPath(shield(large_ ? 1.6 : 2.2));
@@ -251,7 +252,7 @@ class Artist {
   // The sword at 13 pixels: a white blade with its shaded edge from the point at the
   // upper right, a black cross-guard across it, the grip and the pommel.
   void smallBlueEmblem(const Realm& k) {
-    static const char* const rows[13] = {
+    static const char* const rows[SmallCell] = {
         "BBBBBBBBBBBBB",
         "BBGGGGGGGGGBB",
         "BBGFFFFFFWGBB",
@@ -281,7 +282,7 @@ class Artist {
 
   // A light-grey-framed shield bearing a yellow disc above a black base.
   void redEmblem(const Realm& k) {
-    const double u = s_ / 25.0;
+    const double u = s_ / double(LargeCell);
     shieldFrame();
     const QPainterPath field = shield(large_ ? 1.6 : 2.2);
     p_.setBrush(k.groundDark);
@@ -301,7 +302,7 @@ class Artist {
   // A lone land: a small fortress on green ground, its centre in the realm's colour
   // inside an olive crenellated rampart with a bastion at each corner.
   void fortress(const Realm& k) {
-    if (s_ == 13) return smallFortress(k);
+    if (s_ == SmallCell) return smallFortress(k);
     fill(QRect(0, 0, s_, s_), Grass);
     const int m = large_ ? 3 : 1;        // grass around the rampart
     const int w = large_ ? 4 : 2;        // thickness of the rampart
@@ -343,7 +344,7 @@ class Artist {
   // along the top and the left and shaded along the bottom and the right, a
   // bastion at each corner, the courtyard in the realm's colour.
   void smallFortress(const Realm& k) {
-    static const char* const rows[13] = {
+    static const char* const rows[SmallCell] = {
         "DDDgggggggDDD",
         "DLDDDDDDDDDLD",
         "DDDLoLoLoLDDD",

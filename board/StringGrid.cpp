@@ -2,6 +2,7 @@
 
 #include "board/BoardAccessible.h"
 #include "board/CalmScrollBar.h"
+#include "board/CellSizes.h"
 #include "board/DevicePixels.h"
 #include "board/PaintBands.h"
 #include "board/PaintHelper.h"
@@ -162,7 +163,7 @@ void TStringGrid::CentreOn(int col, int row) {
 
 void TStringGrid::InvalidateCell(int col, int row) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-  if (col >= 256 || row >= 256) {  // beyond any field: no mark of its own
+  if (col >= GridSize || row >= GridSize) {  // beyond any field: no mark of its own
     viewport()->update(logicalOf(deviceCellRect(col, row), true));
     return;
   }
@@ -171,8 +172,8 @@ void TStringGrid::InvalidateCell(int col, int row) {
 }
 
 void TStringGrid::InvalidateColumn(int col, const std::uint64_t (&rows)[4]) {
-  if (col < 0 || col >= std::min(cols_, 256)) return;
-  const columns::Column inside = columns::rowSpan(0, std::min(rows_, 256) - 1);  // rows beyond the grid are not marked
+  if (col < 0 || col >= std::min(cols_, GridSize)) return;
+  const columns::Column inside = columns::rowSpan(0, std::min(rows_, GridSize) - 1);  // rows beyond the grid are not marked
   bool any = false;
   for (int k = 0; k < 4; ++k) {
     marked_[col][k] |= rows[k] & inside.w[k];
@@ -209,7 +210,7 @@ void TStringGrid::flushMarks() {
   const QPoint s = deviceScroll();
   const int x0 = s.x(), y0 = s.y(), cell = DeviceCell();
   const QSize vp = deviceViewport();
-  const int cols = std::min(cols_, 256), rows = std::min(rows_, 256);
+  const int cols = std::min(cols_, GridSize), rows = std::min(rows_, GridSize);
   const int c1 = std::clamp(x0 / cell, 0, cols - 1), c2 = std::clamp((x0 + vp.width() - 1) / cell, 0, cols - 1);
   const int r1 = std::clamp(y0 / cell, 0, rows - 1), r2 = std::clamp((y0 + vp.height() - 1) / cell, 0, rows - 1);
   const columns::Column visible = columns::rowSpan(r1, r2);
@@ -243,7 +244,7 @@ void TStringGrid::flushMarks() {
   };
   int groupFirst = -1;
   std::uint64_t group[4] = {0, 0, 0, 0};
-  for (int c = 0; c < 256; ++c) {
+  for (int c = 0; c < GridSize; ++c) {
     std::uint64_t m[4] = {0, 0, 0, 0};
     bool any = false;
     for (int k = 0; k < 4; ++k) {
@@ -261,7 +262,7 @@ void TStringGrid::flushMarks() {
       std::memcpy(group, m, sizeof m);
     }
   }
-  if (groupFirst >= 0) addGroup(groupFirst, 255, group);
+  if (groupFirst >= 0) addGroup(groupFirst, GridSize - 1, group);
   if (!region.isEmpty()) viewport()->update(region);
 }
 
@@ -345,7 +346,7 @@ void copyLine(std::uint32_t*& to, const std::uint32_t* from) {
 // each picture's pixels begin and how far apart its lines are (a black cell where a
 // picture is not at that size).
 void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
-  static const std::vector<std::uint32_t> black(std::size_t(256) * 256, 0xFF000000u);
+  static const std::vector<std::uint32_t> black(std::size_t(1) << 16, 0xFF000000u);  // longer than a line of any cell
   const int device = DevicePixels(cell_, dpr);
   row_cells_ = c2 - c1 + 1;
   const std::size_t all = std::size_t(row_cells_) * std::size_t(r2 - r1 + 1);
@@ -380,11 +381,11 @@ void TStringGrid::copyPictureLine(std::uint32_t* to, int row, int line, int skip
     const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(pixels[k]) +
                                                               strides[k] * line);
     if (skip == 0 && count >= device) {
-      switch (device) {
-        case 13: copyLine<13>(to, from); break;
-        case 25: copyLine<25>(to, from); break;
-        case 26: copyLine<26>(to, from); break;
-        case 50: copyLine<50>(to, from); break;
+      switch (device) {  // the cells of both sizes at the pixel ratios 1 and 2 first
+        case SmallCell: copyLine<SmallCell>(to, from); break;
+        case LargeCell: copyLine<LargeCell>(to, from); break;
+        case 2 * SmallCell: copyLine<2 * SmallCell>(to, from); break;
+        case 2 * LargeCell: copyLine<2 * LargeCell>(to, from); break;
         default:
           std::memcpy(to, from, std::size_t(device) * 4);
           to += device;

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "board/CellSizes.h"
+#include "game/GameRecord.h"
+
 // The board's grid: a drawn grid of equal square cells without lines or headers,
 // with a current cell that the mouse and the navigation keys move and that carries
 // a dotted focus frame while the grid has the keyboard focus. It scrolls when the
@@ -80,7 +83,9 @@ class TStringGrid : public QAbstractScrollArea {
   std::function<void(char key)> OnKeyPress;
 
   // Whether a cell is marked for repainting and not yet handed to Qt (tests).
-  bool Marked(int col, int row) const { return col >= 0 && col < 256 && row >= 0 && row < 256 && (marked_[col][row >> 6] >> (row & 63) & 1); }
+  bool Marked(int col, int row) const {
+    return col >= 0 && col < GridSize && row >= 0 && row < GridSize && (marked_[col][row >> 6] >> (row & 63) & 1);
+  }
   // Whether cell pictures may be written straight into the window's own image when
   // the painter draws on one at whole pixels (off only to compare, in tests).
   bool DirectPaint = true;
@@ -127,11 +132,11 @@ class TStringGrid : public QAbstractScrollArea {
   void scrollToCurrent();
   int visibleCols() const;
   int visibleRows() const;
-  int cols_ = 1, rows_ = 1, cell_ = 25;
+  int cols_ = 1, rows_ = 1, cell_ = LargeCell;
   int col_ = 0, row_ = 0;
   long long drawn_ = 0, drawnDirectly_ = 0, sharedCopies_ = 0;
   // The marked cells: bit r % 64 of word r / 64 of column c.
-  std::uint64_t marked_[256][4] = {};
+  std::uint64_t marked_[GridSize][GridSize / 64] = {};
   bool flushPosted_ = false;
   QImage band_;  // where a band of cells is put together
   // The pictures of the rows of cells being painted, a row after another: where
