@@ -324,7 +324,7 @@ void TStringGrid::paintArea(QPainter& p, const QRect& dirty, qreal dpr) {
           OnDrawCell(p, c, r, rect);
         else
           p.fillRect(rect, Aqua);
-        ++drawn_;
+        ++counts_.cells;
       }
   }
   if (hasFocus() && col_ >= c1 && col_ <= c2 && row_ >= r1 && row_ <= r2) drawFocusFrame(p, CellRect(col_, row_));
@@ -348,10 +348,10 @@ void copyLine(std::uint32_t*& to, const std::uint32_t* from) {
 void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
   static const std::vector<std::uint32_t> black(std::size_t(1) << 16, 0xFF000000u);  // longer than a line of any cell
   const int device = DevicePixels(cell_, dpr);
-  row_cells_ = c2 - c1 + 1;
-  const std::size_t all = std::size_t(row_cells_) * std::size_t(r2 - r1 + 1);
-  row_pixels_.resize(all);
-  row_stride_.resize(all);
+  rowCells_ = c2 - c1 + 1;
+  const std::size_t all = std::size_t(rowCells_) * std::size_t(r2 - r1 + 1);
+  rowPixels_.resize(all);
+  rowStride_.resize(all);
   std::size_t k = 0;
   const QImage* last = nullptr;  // most cells show the picture of the cell before
   const std::uint32_t* pixels = nullptr;
@@ -365,8 +365,8 @@ void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
         pixels = fits ? reinterpret_cast<const std::uint32_t*>(tile.constBits()) : black.data();
         stride = fits ? tile.bytesPerLine() : 0;
       }
-      row_pixels_[k] = pixels;
-      row_stride_[k] = stride;
+      rowPixels_[k] = pixels;
+      rowStride_[k] = stride;
     }
 }
 
@@ -374,10 +374,10 @@ void TStringGrid::pictureRows(int r1, int r2, int c1, int c2, qreal dpr) {
 // row gathered), cell after cell, from pixel `skip` of the first cell on, `count`
 // pixels in all.
 void TStringGrid::copyPictureLine(std::uint32_t* to, int row, int line, int skip, int count, int device) const {
-  const std::size_t first = std::size_t(row) * std::size_t(row_cells_);
-  const std::uint32_t* const* pixels = row_pixels_.data() + first;
-  const qsizetype* strides = row_stride_.data() + first;
-  for (int k = 0; count > 0 && k < row_cells_; ++k) {
+  const std::size_t first = std::size_t(row) * std::size_t(rowCells_);
+  const std::uint32_t* const* pixels = rowPixels_.data() + first;
+  const qsizetype* strides = rowStride_.data() + first;
+  for (int k = 0; count > 0 && k < rowCells_; ++k) {
     const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(pixels[k]) +
                                                               strides[k] * line);
     if (skip == 0 && count >= device) {
@@ -426,7 +426,7 @@ void TStringGrid::copyCells(QPainter& p, const QRect& dirty, int c1, int c2, int
       for (int line = 0; line < device; ++line)
         copyPictureLine(reinterpret_cast<std::uint32_t*>(bits + stride * ((r - top) * device + line)), r - top, line, 0,
                         across * device, device);
-      drawn_ += across;
+      counts_.cells += across;
     }
     p.drawImage(CellRect(c1, top).topLeft(), band_, QRect(0, 0, across * device, (bottom - top + 1) * device));
   }
@@ -462,8 +462,8 @@ bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int
   const int bottom = std::min(r2, r1 + (clip.bottom() - origin.y()) / device);
   if (top > bottom) return true;
   pictureRows(top, bottom, c1, c2, dpr);
-  drawn_ += qint64(c2 - c1 + 1) * (bottom - top + 1);
-  drawnDirectly_ += qint64(c2 - c1 + 1) * (bottom - top + 1);
+  counts_.cells += qint64(c2 - c1 + 1) * (bottom - top + 1);
+  counts_.cellsDirect += qint64(c2 - c1 + 1) * (bottom - top + 1);
   uchar* const bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
   const int rowsTop = origin.y() + (top - r1) * device;  // the first line of row `top` on the image
@@ -481,7 +481,7 @@ bool TStringGrid::copyCellsToWindow(QPainter& p, const QRect& dirty, int c1, int
     return true;
   }
   if (!helper_) helper_ = std::make_unique<PaintHelper>();
-  ++sharedCopies_;
+  ++counts_.sharedCopies;
   helper_->Run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
   return true;
 }
@@ -564,7 +564,7 @@ void TStringGrid::writeArea(QImage& image, QPoint origin, const QRect& clip) {
     pictureRows(r1, r2, c1, c2, dpr);
     const int skip = cells.left() + s.x() - c1 * device;
     const int count = cells.width();
-    drawn_ += qint64(c2 - c1 + 1) * (r2 - r1 + 1);
+    counts_.cells += qint64(c2 - c1 + 1) * (r2 - r1 + 1);
     auto copyLines = [=, this](int y1, int y2) {
       for (int y = y1; y <= y2; ++y) {
         const int fy = y + s.y() - r1 * device;  // the line within the rows gathered
@@ -575,7 +575,7 @@ void TStringGrid::writeArea(QImage& image, QPoint origin, const QRect& clip) {
       copyLines(cells.top(), cells.bottom());
     } else {
       if (!helper_) helper_ = std::make_unique<PaintHelper>();
-      ++sharedCopies_;
+      ++counts_.sharedCopies;
       const int y1 = cells.top(), y2 = cells.bottom();
       helper_->Run((y2 - y1) / Band + 1, [&](int k) { copyLines(y1 + k * Band, std::min(y2, y1 + k * Band + Band - 1)); });
     }

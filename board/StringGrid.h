@@ -89,12 +89,17 @@ class TStringGrid : public QAbstractScrollArea {
   // Whether cell pictures may be written straight into the window's own image when
   // the painter draws on one at whole pixels (off only to compare, in tests).
   bool DirectPaint = true;
-  // How many cells have been drawn since start (benchmarks and tests).
-  long long CellsDrawn() const { return drawn_; }
-  // How many of them went straight into the window's image (tests).
-  long long CellsDrawnDirectly() const { return drawnDirectly_; }
-  // How many areas two threads have copied (tests).
-  long long SharedCopies() const { return sharedCopies_; }
+  // What the grid has painted since it was made (tests): the cells drawn, how many
+  // of them went straight into the window's image, and how many areas two threads
+  // have copied.
+  struct PaintCounts {
+    long long cells = 0;
+    long long cellsDirect = 0;
+    long long sharedCopies = 0;
+  };
+  const PaintCounts& Counts() const { return counts_; }
+  // The cells drawn, as Counts() has them, for the benchmarks.
+  long long CellsDrawn() const { return counts_.cells; }
 
  protected:
   bool event(QEvent* e) override;
@@ -134,15 +139,15 @@ class TStringGrid : public QAbstractScrollArea {
   int visibleRows() const;
   int cols_ = 1, rows_ = 1, cell_ = LargeCell;
   int col_ = 0, row_ = 0;
-  long long drawn_ = 0, drawnDirectly_ = 0, sharedCopies_ = 0;
+  PaintCounts counts_;
   // The marked cells: bit r % 64 of word r / 64 of column c.
   std::uint64_t marked_[GridSize][GridSize / 64] = {};
   bool flushPosted_ = false;
   QImage band_;  // where a band of cells is put together
   // The pictures of the rows of cells being painted, a row after another: where
   // each picture's pixels begin and how far apart its lines are.
-  std::vector<const std::uint32_t*> row_pixels_;
-  std::vector<qsizetype> row_stride_;
-  int row_cells_ = 0;  // how many cells a row of them has
+  std::vector<const std::uint32_t*> rowPixels_;
+  std::vector<qsizetype> rowStride_;
+  int rowCells_ = 0;  // how many cells a row of them has
   std::unique_ptr<PaintHelper> helper_;
 };

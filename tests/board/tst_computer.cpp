@@ -148,13 +148,13 @@ class TestComputerAnswer : public QObject {
     start(Level::Strong);
     const Land want = expectedAnswer(3, 3, Level::Strong);
     HeldSearch held;
-    const long long drawnBefore = b->grid->CellsDrawn();
+    const long long drawnBefore = b->grid->Counts().cells;
     bool checked = false;
     held.during([&] {
       // Busy over the board alone: boxes and dialogs keep their own pointer.
       QVERIFY(busyOverTheBoard());
       QVERIFY(QApplication::overrideCursor() == nullptr);
-      QTRY_VERIFY(b->grid->CellsDrawn() > drawnBefore);  // the person's land is painted
+      QTRY_VERIFY(b->grid->Counts().cells > drawnBefore);  // the person's land is painted
       QCOMPARE(GameRecord.Cells[3][3], BlueLand);
       const QString during = position();
       const int col = b->grid->Col(), row = b->grid->Row();

@@ -225,9 +225,9 @@ class TestStringGrid : public QObject {
     };
     for (auto* f : {&direct, &banded}) f->grid.InvalidateAll();
     same("after a repaint");
-    QVERIFY(direct.grid.CellsDrawnDirectly() > 0);
-    QCOMPARE(banded.grid.CellsDrawnDirectly(), 0LL);
-    QCOMPARE(direct.grid.SharedCopies() > 0, size.width() >= 700);
+    QVERIFY(direct.grid.Counts().cellsDirect > 0);
+    QCOMPARE(banded.grid.Counts().cellsDirect, 0LL);
+    QCOMPARE(direct.grid.Counts().sharedCopies > 0, size.width() >= 700);
     for (auto* f : {&direct, &banded}) {
       f->grid.InvalidateCell(3, 4);
       f->grid.InvalidateCell(9, 1);
