@@ -50,6 +50,13 @@ class Board {
   bool over() const { return count_[Free] == 0; }
   // Whether `side` has walled in cell i (never the side's own land nor a ring cell).
   bool walledIn(int side, int i) const { return (enc_[i] & side) != 0; }
+  // Whether an enemy land lies in a pocket that `side` has walled in: the side's next
+  // move, wherever it is, takes that pocket.
+  bool pendingFor(int side) const {
+    for (int x : pending_[side])
+      if (cell_[x] == other(side) && walledIn(side, x)) return true;
+    return false;
+  }
   // The walls' group of a land of `side`: lands of one side that touch, also at a
   // corner, share it.
   int group(int i) const { return find(i); }

@@ -1,0 +1,424 @@
+#include "bench/rivals/Players.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bench/rivals/Eval.h"
+#include "bench/rivals/Record.h"
+#include "game/Levels.h"
+
+namespace rivals {
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+int anyFree(const Board& b, Chances& chances) {
+  std::vector<int> frees;
+  for (int i = b.first(); i <= b.last(); ++i)
+    if (b.cell(i) == Free) frees.push_back(i);
+  return frees[std::size_t(chances.below(int(frees.size())))];
+}
+
+// ---- the baselines ---------------------------------------------------------------
+
+class RandomPlayer : public Player {
+ public:
+  std::string name() const override { return "random"; }
+  int choose(const Board& b) override { return anyFree(b, chances_); }
+};
+
+// The largest capture now (by lands taken), else a random free land.
+class OneMovePlayer : public Player {
+ public:
+  std::string name() const override { return "onemove"; }
+  int choose(const Board& b) override {
+    int best = -1, bestTaken = 0;
+    for (int i = b.first(); i <= b.last(); ++i) {
+      if (b.cell(i) != Free) continue;
+      const int t = b.gain(i, b.toMove());
+      if (t > bestTaken) bestTaken = t, best = i;
+    }
+    return best >= 0 ? best : anyFree(b, chances_);
+  }
+};
+
+// ---- shared by the searching players ---------------------------------------------
+
+// The lands worth trying: those near the lands already played, and every land where
+// either side would take something.
+void candidates(const Board& b, int radius, std::vector<int>& out) {
+  landsNear(b, radius, out);
+  std::vector<Capture> caps;
+  for (int side : {Blue, Red}) {
+    captures(b, side, caps);
+    for (const Capture& c : caps) out.push_back(c.land);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+// A cheap first order of the lands, to cut a long list before the real evaluation:
+// what the land takes or stops, and how many lands of each side touch it.
+void keepMostPromising(const Board& b, std::vector<int>& lands, std::size_t keep) {
+  if (lands.size() <= keep) return;
+  const int me = b.toMove(), you = other(me), s = b.stride();
+  std::vector<std::pair<double, int>> scored;
+  scored.reserve(lands.size());
+  for (int i : lands) {
+    double v = 0;
+    const int mine = b.gain(i, me), yours = b.gain(i, you);
+    v += 4.0 * std::max(mine, 0) + 3.0 * std::max(yours, 0);
+    for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) {
+      if (b.cell(x) == me) v += 1.0;
+      else if (b.cell(x) == you) v += 0.8;
+    }
+    scored.push_back({-v, i});
+  }
+  std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& c) { return a.first < c.first; });
+  lands.clear();
+  for (std::size_t k = 0; k < keep; ++k) lands.push_back(scored[k].second);
+  std::sort(lands.begin(), lands.end());
+}
+
+// How many lands a side may try on a field of this size.
+std::size_t widthFor(const Board& b, std::size_t small, std::size_t large) {
+  const int area = b.cols() * b.rows();
+  if (area <= 400) return small;
+  if (area <= 2000) return (small + large) / 2;
+  return large;
+}
+
+// ---- greedy: one move ahead ------------------------------------------------------
+
+// Every candidate played and the position after it weighed: the capture it makes,
+// the threats it stops (the other side moves next and its best capture counts
+// almost whole), its own threats left, the walled-in lands and the open field.
+class GreedyPlayer : public Player {
+ public:
+  std::string name() const override { return "greedy"; }
+  int choose(const Board& b) override {
+    const int me = b.toMove();
+    candidates(b, 2, lands_);
+    keepMostPromising(b, lands_, widthFor(b, 400, 160));
+    double best = -Infinity;
+    int bestLand = lands_.front(), ties = 0;
+    for (int i : lands_) {
+      after_ = b;
+      after_.play(i);
+      const double v = evaluate(after_, me, weights_);
+      if (v > best + 1e-9) {
+        best = v, bestLand = i, ties = 1;
+      } else if (v > best - 1e-9 && chances_.below(++ties) == 0) {
+        bestLand = i;
+      }
+    }
+    return bestLand;
+  }
+
+ private:
+  Weights weights_;
+  std::vector<int> lands_;
+  Board after_;
+};
+
+// ---- alpha-beta ------------------------------------------------------------------
+
+// Negamax with alpha-beta over the candidates, deepened one ply at a time. Every
+// node orders its lands by the position one move after each (the greedy weighing)
+// and goes deeper into the best few only; the last ply is that weighing itself.
+class AlphaBetaPlayer : public Player {
+ public:
+  std::string name() const override { return "alphabeta"; }
+  int choose(const Board& b) override {
+    const int area = b.cols() * b.rows();
+    const int depth = area <= 400 ? 3 : 2;
+    rootWidth_ = area <= 400 ? 12 : 10;
+    innerWidth_ = area <= 200 ? 8 : 6;
+    if (boards_.size() < 8) boards_.resize(8);
+    lists_.resize(8);
+
+    // Depth 1: every candidate weighed once; the order for the deeper passes.
+    std::vector<std::pair<double, int>> order;
+    weighAll(b, 0, order);
+    int bestLand = order.front().second;
+    for (int d = 2; d <= depth; ++d) {
+      const std::size_t n = std::min<std::size_t>(order.size(), std::size_t(rootWidth_));
+      double alpha = -Infinity;
+      std::vector<std::pair<double, int>> next;
+      for (std::size_t k = 0; k < n; ++k) {
+        Board& child = boards_[0];
+        child = b;
+        child.play(order[k].second);
+        const double v = -search(child, d - 1, -Infinity, -alpha, 1);
+        next.push_back({v, order[k].second});
+        if (v > alpha) alpha = v;
+      }
+      std::stable_sort(next.begin(), next.end(), [](auto& a, auto& c) { return a.first > c.first; });
+      bestLand = next.front().second;
+      for (std::size_t k = n; k < order.size(); ++k) next.push_back(order[k]);
+      order.swap(next);
+    }
+    return bestLand;
+  }
+
+ private:
+  // Every candidate of `b` played and weighed for the side to move, best first.
+  void weighAll(const Board& b, int ply, std::vector<std::pair<double, int>>& out) {
+    const int me = b.toMove();
+    std::vector<int>& lands = lists_[std::size_t(ply)];
+    candidates(b, 2, lands);
+    keepMostPromising(b, lands, widthFor(b, 400, 120));
+    out.clear();
+    Board& after = boards_[std::size_t(ply) + 4];
+    for (int i : lands) {
+      after = b;
+      after.play(i);
+      out.push_back({evaluate(after, me, weights_), i});
+    }
+    std::stable_sort(out.begin(), out.end(), [](auto& a, auto& c) { return a.first > c.first; });
+  }
+
+  double search(const Board& b, int depth, double alpha, double beta, int ply) {
+    if (b.over()) return evaluate(b, b.toMove(), weights_);
+    std::vector<std::pair<double, int>> order;
+    weighAll(b, ply, order);
+    if (depth == 1) return order.front().first;
+    const std::size_t n = std::min<std::size_t>(order.size(), std::size_t(innerWidth_));
+    double best = -Infinity;
+    for (std::size_t k = 0; k < n; ++k) {
+      Board& child = boards_[std::size_t(ply)];
+      child = b;
+      child.play(order[k].second);
+      const double v = -search(child, depth - 1, -beta, -std::max(alpha, best), ply + 1);
+      if (v > best) best = v;
+      if (best >= beta) break;
+    }
+    return best;
+  }
+
+  Weights weights_;
+  int rootWidth_ = 12, innerWidth_ = 8;
+  std::vector<Board> boards_;
+  std::vector<std::vector<int>> lists_;
+};
+
+// ---- UCT -------------------------------------------------------------------------
+
+// Monte Carlo tree search with UCB1 over the candidates, a fixed number of playouts a
+// move. A playout takes a capture beside the last move when there is one, else a
+// land near the last moves or near any land; it stops after a number of moves that
+// grows with the field and is scored by the evaluation's sign, softly.
+class UctPlayer : public Player {
+ public:
+  std::string name() const override { return "uct"; }
+
+  int choose(const Board& b) override {
+    const int area = b.cols() * b.rows();
+    const int playouts = area <= 100 ? 4000 : area <= 200 ? 3000 : area <= 400 ? 2000 : area <= 700 ? 1500 : 1000;
+    depth_ = area <= 100 ? 1000 : area <= 400 ? 40 : 30;
+    scale_ = std::sqrt(double(area)) * 0.5;
+    me_ = b.toMove();
+
+    nodes_.clear();
+    nodes_.push_back(Node{});
+    expandable(b, nodes_[0], 40);
+    for (int n = 0; n < playouts; ++n) {
+      game_ = b;
+      lastMoves_[0] = lastMoves_[1] = -1;
+      // Selection and expansion.
+      path_.clear();
+      int node = 0;
+      path_.push_back(node);
+      while (true) {
+        Node& nd = nodes_[std::size_t(node)];
+        if (game_.over()) break;
+        if (nd.untried < int(nd.moves.size())) {
+          const int move = nd.moves[std::size_t(nd.untried++)];
+          Node child;
+          child.move = move;
+          const int index = int(nodes_.size());
+          nodes_[std::size_t(node)].children.push_back(index);
+          play(move);
+          expandable(game_, child, 16);
+          nodes_.push_back(std::move(child));
+          path_.push_back(index);
+          break;
+        }
+        if (nd.children.empty()) break;
+        const double logN = std::log(double(nd.visits) + 1);
+        int pick = -1;
+        double bestUcb = -Infinity;
+        for (int c : nd.children) {
+          const Node& ch = nodes_[std::size_t(c)];
+          const double ucb = ch.wins / ch.visits + 0.6 * std::sqrt(logN / ch.visits);
+          if (ucb > bestUcb) bestUcb = ucb, pick = c;
+        }
+        node = pick;
+        play(nodes_[std::size_t(node)].move);
+        path_.push_back(node);
+      }
+      // Playout and backup: a node's wins are those of the side that moved into it.
+      const double forMe = playout();
+      for (std::size_t k = 0; k < path_.size(); ++k) {
+        Node& nd = nodes_[std::size_t(path_[k])];
+        ++nd.visits;
+        // Node at depth k was entered by the root's mover when k is odd.
+        nd.wins += (k % 2 == 1) ? forMe : 1.0 - forMe;
+      }
+    }
+    int best = nodes_[0].moves.front();
+    int mostVisits = -1;
+    for (int c : nodes_[0].children) {
+      const Node& ch = nodes_[std::size_t(c)];
+      if (ch.visits > mostVisits) mostVisits = ch.visits, best = ch.move;
+    }
+    return best;
+  }
+
+ private:
+  struct Node {
+    int move = -1;
+    int visits = 0;
+    double wins = 0;
+    int untried = 0;
+    std::vector<int> moves;     // the candidates, most promising first
+    std::vector<int> children;  // node indices
+  };
+
+  // The lands a node may try, most promising first: captures and blocks, then the
+  // lands beside the most lands.
+  void expandable(const Board& b, Node& nd, std::size_t width) {
+    if (b.over()) return;
+    candidates(b, 1, nd.moves);
+    keepMostPromisingOrdered(b, nd.moves, width);
+  }
+
+  void keepMostPromisingOrdered(const Board& b, std::vector<int>& lands, std::size_t keep) {
+    const int me = b.toMove(), you = other(me), s = b.stride();
+    std::vector<std::pair<double, int>> scored;
+    for (int i : lands) {
+      double v = 0;
+      const int mine = b.gain(i, me), yours = b.gain(i, you);
+      v += 4.0 * std::max(mine, 0) + 3.0 * std::max(yours, 0);
+      for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) {
+        if (b.cell(x) == me) v += 1.0;
+        else if (b.cell(x) == you) v += 0.8;
+      }
+      scored.push_back({-v, i});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& c) { return a.first < c.first; });
+    lands.clear();
+    for (std::size_t k = 0; k < scored.size() && k < keep; ++k) lands.push_back(scored[k].second);
+  }
+
+  void play(int move) {
+    game_.play(move);
+    lastMoves_[1] = lastMoves_[0];
+    lastMoves_[0] = move;
+  }
+
+  // A playout's move: a capture or a block beside the last move, else a land near
+  // the last moves, else a land beside any land, else any free land.
+  int playoutMove() {
+    const int s = game_.stride();
+    const int me = game_.toMove(), you = other(me);
+    if (lastMoves_[0] >= 0) {
+      int best = -1, bestValue = 0;
+      const int last = lastMoves_[0];
+      for (int x : {last - s - 1, last - s, last - s + 1, last - 1, last + 1, last + s - 1, last + s, last + s + 1}) {
+        if (game_.cell(x) != Free) continue;
+        const int v = 2 * std::max(0, game_.gain(x, me)) + std::max(0, game_.gain(x, you));
+        if (v > bestValue) bestValue = v, best = x;
+      }
+      if (best >= 0) return best;
+      if (chances_.unit() < 0.5) {
+        const int from = lastMoves_[chances_.below(2)];
+        if (from >= 0) {
+          for (int tries = 0; tries < 4; ++tries) {
+            const int dc = chances_.below(5) - 2, dr = chances_.below(5) - 2;
+            const int x = from + dr * s + dc;
+            if (x > 0 && x < game_.size() && game_.cell(x) == Free) return x;
+          }
+        }
+      }
+    }
+    for (int tries = 0; tries < 24; ++tries) {
+      const int c = 1 + chances_.below(game_.cols()), r = 1 + chances_.below(game_.rows());
+      const int x = game_.at(c, r);
+      if (game_.cell(x) != Free) continue;
+      bool near = false;
+      for (int y : {x - s - 1, x - s, x - s + 1, x - 1, x + 1, x + s - 1, x + s, x + s + 1})
+        if (game_.cell(y) == Blue || game_.cell(y) == Red) near = true;
+      if (near || tries >= 16) return x;
+    }
+    return anyFree(game_, chances_);
+  }
+
+  // Plays on to the end or the playout's depth; how it went for the root's mover.
+  double playout() {
+    for (int m = 0; m < depth_ && !game_.over(); ++m) play(playoutMove());
+    if (game_.over()) {
+      const int d = game_.lands(me_) - game_.lands(other(me_));
+      return d > 0 ? 1.0 : d < 0 ? 0.0 : 0.5;
+    }
+    const double e = evaluate(game_, me_, weights_);
+    return 1.0 / (1.0 + std::exp(-e / scale_));
+  }
+
+  Weights weights_;
+  int depth_ = 40;
+  double scale_ = 4;
+  int me_ = Blue;
+  std::vector<Node> nodes_;
+  std::vector<int> path_;
+  Board game_;
+  int lastMoves_[2] = {-1, -1};
+};
+
+// ---- the computer's levels -------------------------------------------------------
+
+class LevelPlayer : public Player {
+ public:
+  LevelPlayer(Level level, std::string name) : level_(level), name_(std::move(name)) {}
+  std::string name() const override { return name_; }
+  int choose(const Board& b) override {
+    toRecord(b, record_);
+    const Land land = chooseLand(record_, level_);
+    return b.at(land.col, land.row);
+  }
+
+ private:
+  Level level_;
+  std::string name_;
+  TGameRecord record_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Player> makePlayer(const std::string& name) {
+  if (name == "random") return std::make_unique<RandomPlayer>();
+  if (name == "onemove") return std::make_unique<OneMovePlayer>();
+  if (name == "greedy") return std::make_unique<GreedyPlayer>();
+  if (name == "alphabeta") return std::make_unique<AlphaBetaPlayer>();
+  if (name == "uct") return std::make_unique<UctPlayer>();
+  if (name == "medium") return std::make_unique<LevelPlayer>(Level::Medium, "medium");
+  if (name == "strong") return std::make_unique<LevelPlayer>(Level::Strong, "strong");
+  return nullptr;
+}
+
+const std::vector<std::string>& rivalNames() {
+  static const std::vector<std::string> names = {"greedy", "alphabeta", "uct"};
+  return names;
+}
+const std::vector<std::string>& levelNames() {
+  static const std::vector<std::string> names = {"strong", "medium"};
+  return names;
+}
+const std::vector<std::string>& baselineNames() {
+  static const std::vector<std::string> names = {"random", "onemove"};
+  return names;
+}
+
+}  // namespace rivals
