@@ -18,6 +18,7 @@ struct Scratch {
   std::vector<int> pocket;
   std::vector<int> taken;
   std::vector<int> seeds;
+  int walled = 0;  // free lands the move walls in without taking them
 
   void fit(int n) {
     if (int(seen.size()) < n) {
@@ -138,6 +139,7 @@ void Board::rebuildSide(int s) {
 }
 
 const std::vector<int>& Board::lastTaken() const { return work.taken; }
+int Board::lastWalled() const { return work.walled; }
 
 int Board::gain(int i, int side) const {
   if (cell_[i] != Free) return -1;
@@ -301,6 +303,7 @@ int Board::resolve(int v, int p, bool apply) {
   // The pockets: walled-in cells that touch, also at a corner. One that holds an
   // enemy land changes hands whole.
   w.taken.clear();
+  w.walled = 0;
   if (!w.seeds.empty()) {
     const std::uint32_t stamp = w.next();
     auto enclosed = [&](int x) { return cell_[x] != Ring && cell_[x] != p && (walledIn(p, x) || w.cut[x] == cutStamp); };
@@ -320,7 +323,11 @@ int Board::resolve(int v, int p, bool apply) {
             pocket.push_back(n);
           }
       }
-      if (enemy) w.taken.insert(w.taken.end(), pocket.begin(), pocket.end());
+      if (enemy) {
+        w.taken.insert(w.taken.end(), pocket.begin(), pocket.end());
+      } else {
+        for (int x : pocket) w.walled += w.cut[x] == cutStamp;
+      }
     }
   }
   const int taken = int(w.taken.size());

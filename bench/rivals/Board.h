@@ -69,6 +69,9 @@ class Board {
   int gain(int i, int side) const;
   // The lands that the last gain() or play() took or would take.
   const std::vector<int>& lastTaken() const;
+  // The free lands that the last gain() or play() walled in (or would) without
+  // taking them: a pocket of free lands only, now the side's.
+  int lastWalled() const;
 
   // Sets a land directly (building a position); call settle() once done.
   void put(int i, std::uint8_t code);

@@ -28,11 +28,10 @@ bool touchesTwo(const Board& b, int i, int side) {
 Capture captureAt(const Board& b, int i, int side) {
   Capture c;
   c.land = i;
-  c.taken = b.gain(i, side);
-  if (c.taken <= 0) {
-    c.taken = 0;
-    return c;
-  }
+  c.taken = std::max(0, b.gain(i, side));
+  c.walled = b.lastWalled();
+  c.value = c.walled;
+  if (c.taken == 0) return c;
   const int enemy = other(side);
   for (int x : b.lastTaken()) {
     const int code = b.cell(x);
@@ -55,7 +54,7 @@ void captures(const Board& b, int side, std::vector<Capture>& out) {
     if (!wall && !(pending && !pendingSeen)) continue;
     const Capture c = captureAt(b, i, side);
     if (!wall) pendingSeen = true;
-    if (c.taken > 0) out.push_back(c);
+    if (c.value > 0) out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Capture& a, const Capture& c) { return a.value > c.value; });
 }

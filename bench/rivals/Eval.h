@@ -15,16 +15,18 @@
 
 namespace rivals {
 
-// A land that takes something for a side, and what the taking is worth to that side:
-// lands gained from the open field or from the enemy, and the enemy's lands and
-// walled-in free lands lost (free lands the side had walled in already count nothing).
+// A land that takes something for a side or walls in free lands, and what that is
+// worth to the side: lands gained from the open field or from the enemy, the enemy's
+// lands and walled-in free lands lost (free lands the side had walled in already
+// count nothing), and the open free lands it walls in.
 struct Capture {
   int land = -1;
   int taken = 0;
+  int walled = 0;
   double value = 0;
 };
 
-// What side's move at free land i takes (value 0 when nothing).
+// What side's move at free land i takes or walls in (value 0 when nothing).
 Capture captureAt(const Board& b, int i, int side);
 // Every land where `side` would take something, the most valuable first (ties: the
 // lower land first). Only lands that touch two of the side's own lands can close a
@@ -37,7 +39,7 @@ Capture bestCapture(const Board& b, int side);
 void bestTwo(const Board& b, int side, double& first, double& second);
 
 struct Weights {
-  double influence = 0.5;   // an open free land nearer to a side's lands
+  double influence = 0.2;   // an open free land nearer to a side's lands
   double toMove = 0.9;      // the best capture of the side to move
   double waiting = 0.35;    // the best capture of the side that waits
   double second = 0.3;      // the second threat of the side that waits (it cannot be stopped with the first)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "bench/rivals/Eval.h"
@@ -19,6 +20,12 @@ int anyFree(const Board& b, Chances& chances) {
   for (int i = b.first(); i <= b.last(); ++i)
     if (b.cell(i) == Free) frees.push_back(i);
   return frees[std::size_t(chances.below(int(frees.size())))];
+}
+
+// What a move of `side` at free land i takes or walls in, in lands.
+int closes(const Board& b, int i, int side) {
+  const int taken = b.gain(i, side);
+  return taken < 0 ? 0 : taken + b.lastWalled();
 }
 
 // ---- the baselines ---------------------------------------------------------------
@@ -68,8 +75,8 @@ void keepMostPromising(const Board& b, std::vector<int>& lands, std::size_t keep
   scored.reserve(lands.size());
   for (int i : lands) {
     double v = 0;
-    const int mine = b.gain(i, me), yours = b.gain(i, you);
-    v += 4.0 * std::max(mine, 0) + 3.0 * std::max(yours, 0);
+    const int mine = closes(b, i, me), yours = closes(b, i, you);
+    v += 4.0 * mine + 3.0 * yours;
     for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) {
       if (b.cell(x) == me) v += 1.0;
       else if (b.cell(x) == you) v += 0.8;
@@ -90,6 +97,22 @@ std::size_t widthFor(const Board& b, std::size_t small, std::size_t large) {
   return large;
 }
 
+// Every candidate of `b` played and the position after it weighed for the side to
+// move, best first (ties: the lower land first). `after` is work space.
+void weighMoves(const Board& b, const Weights& w, std::size_t width, std::vector<int>& lands, Board& after,
+                std::vector<std::pair<double, int>>& out) {
+  const int me = b.toMove();
+  candidates(b, 2, lands);
+  keepMostPromising(b, lands, width);
+  out.clear();
+  for (int i : lands) {
+    after = b;
+    after.play(i);
+    out.push_back({evaluate(after, me, w), i});
+  }
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& c) { return a.first > c.first; });
+}
+
 // ---- greedy: one move ahead ------------------------------------------------------
 
 // Every candidate played and the position after it weighed: the capture it makes,
@@ -99,28 +122,18 @@ class GreedyPlayer : public Player {
  public:
   std::string name() const override { return "greedy"; }
   int choose(const Board& b) override {
-    const int me = b.toMove();
-    candidates(b, 2, lands_);
-    keepMostPromising(b, lands_, widthFor(b, 400, 160));
-    double best = -Infinity;
-    int bestLand = lands_.front(), ties = 0;
-    for (int i : lands_) {
-      after_ = b;
-      after_.play(i);
-      const double v = evaluate(after_, me, weights_);
-      if (v > best + 1e-9) {
-        best = v, bestLand = i, ties = 1;
-      } else if (v > best - 1e-9 && chances_.below(++ties) == 0) {
-        bestLand = i;
-      }
-    }
+    weighMoves(b, weights_, widthFor(b, 400, 160), lands_, after_, order_);
+    // Among equal best lands, one at random.
+    int ties = 1;
+    while (ties < int(order_.size()) && order_[std::size_t(ties)].first > order_.front().first - 1e-9) ++ties;
+    const int bestLand = order_[std::size_t(chances_.below(ties))].second;
     return bestLand;
   }
 
  private:
-  Weights weights_;
   std::vector<int> lands_;
   Board after_;
+  std::vector<std::pair<double, int>> order_;
 };
 
 // ---- alpha-beta ------------------------------------------------------------------
@@ -131,11 +144,17 @@ class GreedyPlayer : public Player {
 class AlphaBetaPlayer : public Player {
  public:
   std::string name() const override { return "alphabeta"; }
+  bool tune(const std::string& key, double value) override {
+    if (key == "depth") depth_ = int(value);
+    else if (key == "width") widthScale_ = value;
+    else return Player::tune(key, value);
+    return true;
+  }
   int choose(const Board& b) override {
     const int area = b.cols() * b.rows();
-    const int depth = area <= 400 ? 3 : 2;
-    rootWidth_ = area <= 400 ? 12 : 10;
-    innerWidth_ = area <= 200 ? 8 : 6;
+    const int depth = depth_ > 0 ? depth_ : area <= 100 ? 4 : area <= 400 ? 3 : 2;
+    rootWidth_ = int(widthScale_ * (area <= 400 ? 12 : 10));
+    innerWidth_ = int(widthScale_ * (area <= 200 ? 8 : 6));
     if (boards_.size() < 8) boards_.resize(8);
     lists_.resize(8);
 
@@ -164,20 +183,8 @@ class AlphaBetaPlayer : public Player {
   }
 
  private:
-  // Every candidate of `b` played and weighed for the side to move, best first.
   void weighAll(const Board& b, int ply, std::vector<std::pair<double, int>>& out) {
-    const int me = b.toMove();
-    std::vector<int>& lands = lists_[std::size_t(ply)];
-    candidates(b, 2, lands);
-    keepMostPromising(b, lands, widthFor(b, 400, 120));
-    out.clear();
-    Board& after = boards_[std::size_t(ply) + 4];
-    for (int i : lands) {
-      after = b;
-      after.play(i);
-      out.push_back({evaluate(after, me, weights_), i});
-    }
-    std::stable_sort(out.begin(), out.end(), [](auto& a, auto& c) { return a.first > c.first; });
+    weighMoves(b, weights_, widthFor(b, 400, 120), lists_[std::size_t(ply)], boards_[std::size_t(ply) + 4], out);
   }
 
   double search(const Board& b, int depth, double alpha, double beta, int ply) {
@@ -198,7 +205,8 @@ class AlphaBetaPlayer : public Player {
     return best;
   }
 
-  Weights weights_;
+  int depth_ = 0;  // 0: by the field's size
+  double widthScale_ = 1;
   int rootWidth_ = 12, innerWidth_ = 8;
   std::vector<Board> boards_;
   std::vector<std::vector<int>> lists_;
@@ -213,17 +221,44 @@ class AlphaBetaPlayer : public Player {
 class UctPlayer : public Player {
  public:
   std::string name() const override { return "uct"; }
+  bool tune(const std::string& key, double value) override {
+    if (key == "budget") budget_ = value;
+    else if (key == "length") length_ = value;
+    else if (key == "explore") explore_ = value;
+    else if (key == "local") local_ = value;
+    else if (key == "prior") priorVisits_ = value;
+    else if (key == "priorScale") priorScale_ = value;
+    else if (key == "width") rootWidth_ = int(value);
+    else return Player::tune(key, value);
+    return true;
+  }
 
   int choose(const Board& b) override {
     const int area = b.cols() * b.rows();
-    const int playouts = area <= 100 ? 4000 : area <= 200 ? 3000 : area <= 400 ? 2000 : area <= 700 ? 1500 : 1000;
-    depth_ = area <= 100 ? 1000 : area <= 400 ? 40 : 30;
+    const int playouts = int(budget_ * (area <= 100 ? 4000 : area <= 200 ? 3000 : area <= 400 ? 2000 : area <= 700 ? 1500 : 1000));
+    depth_ = int(length_ * (area <= 100 ? 1000 : area <= 400 ? 40 : 30));
     scale_ = std::sqrt(double(area)) * 0.5;
     me_ = b.toMove();
 
+    // The root's lands: the best of the one-move weighing, each child starting with
+    // a few playouts' worth of that weighing's opinion.
     nodes_.clear();
     nodes_.push_back(Node{});
-    expandable(b, nodes_[0], 40);
+    weighMoves(b, weights_, widthFor(b, 400, 160), lands_, after_, order_);
+    const std::size_t width = std::min<std::size_t>(order_.size(), std::size_t(rootWidth_));
+    for (std::size_t k = 0; k < width; ++k) {
+      Node child;
+      child.move = order_[k].second;
+      child.visits = int(priorVisits_);
+      child.wins = priorVisits_ / (1.0 + std::exp(-((order_[k].first - order_.front().first) / priorScale_ + 1.0)));
+      game_ = b;
+      game_.play(child.move);
+      expandable(game_, child, 16);
+      nodes_[0].children.push_back(int(nodes_.size()));
+      nodes_.push_back(std::move(child));
+      nodes_[0].visits += int(priorVisits_);
+    }
+    nodes_[0].untried = 0;
     for (int n = 0; n < playouts; ++n) {
       game_ = b;
       lastMoves_[0] = lastMoves_[1] = -1;
@@ -252,7 +287,7 @@ class UctPlayer : public Player {
         double bestUcb = -Infinity;
         for (int c : nd.children) {
           const Node& ch = nodes_[std::size_t(c)];
-          const double ucb = ch.wins / ch.visits + 0.6 * std::sqrt(logN / ch.visits);
+          const double ucb = ch.wins / ch.visits + explore_ * std::sqrt(logN / ch.visits);
           if (ucb > bestUcb) bestUcb = ucb, pick = c;
         }
         node = pick;
@@ -268,7 +303,7 @@ class UctPlayer : public Player {
         nd.wins += (k % 2 == 1) ? forMe : 1.0 - forMe;
       }
     }
-    int best = nodes_[0].moves.front();
+    int best = order_.front().second;
     int mostVisits = -1;
     for (int c : nodes_[0].children) {
       const Node& ch = nodes_[std::size_t(c)];
@@ -300,8 +335,8 @@ class UctPlayer : public Player {
     std::vector<std::pair<double, int>> scored;
     for (int i : lands) {
       double v = 0;
-      const int mine = b.gain(i, me), yours = b.gain(i, you);
-      v += 4.0 * std::max(mine, 0) + 3.0 * std::max(yours, 0);
+      const int mine = closes(b, i, me), yours = closes(b, i, you);
+      v += 4.0 * mine + 3.0 * yours;
       for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) {
         if (b.cell(x) == me) v += 1.0;
         else if (b.cell(x) == you) v += 0.8;
@@ -329,11 +364,11 @@ class UctPlayer : public Player {
       const int last = lastMoves_[0];
       for (int x : {last - s - 1, last - s, last - s + 1, last - 1, last + 1, last + s - 1, last + s, last + s + 1}) {
         if (game_.cell(x) != Free) continue;
-        const int v = 2 * std::max(0, game_.gain(x, me)) + std::max(0, game_.gain(x, you));
+        const int v = 2 * closes(game_, x, me) + closes(game_, x, you);
         if (v > bestValue) bestValue = v, best = x;
       }
       if (best >= 0) return best;
-      if (chances_.unit() < 0.5) {
+      if (chances_.unit() < local_) {
         const int from = lastMoves_[chances_.below(2)];
         if (from >= 0) {
           for (int tries = 0; tries < 4; ++tries) {
@@ -367,7 +402,12 @@ class UctPlayer : public Player {
     return 1.0 / (1.0 + std::exp(-e / scale_));
   }
 
-  Weights weights_;
+  double budget_ = 1, length_ = 1, explore_ = 0.6, local_ = 0.5;
+  double priorVisits_ = 8, priorScale_ = 2;
+  int rootWidth_ = 20;
+  std::vector<int> lands_;
+  Board after_;
+  std::vector<std::pair<double, int>> order_;
   int depth_ = 40;
   double scale_ = 4;
   int me_ = Blue;
@@ -397,7 +437,17 @@ class LevelPlayer : public Player {
 
 }  // namespace
 
-std::unique_ptr<Player> makePlayer(const std::string& name) {
+bool Player::tune(const std::string& key, double value) {
+  if (key == "influence") weights_.influence = value;
+  else if (key == "toMove") weights_.toMove = value;
+  else if (key == "waiting") weights_.waiting = value;
+  else if (key == "second") weights_.second = value;
+  else return false;
+  return true;
+}
+
+namespace {
+std::unique_ptr<Player> makeNamed(const std::string& name) {
   if (name == "random") return std::make_unique<RandomPlayer>();
   if (name == "onemove") return std::make_unique<OneMovePlayer>();
   if (name == "greedy") return std::make_unique<GreedyPlayer>();
@@ -406,6 +456,22 @@ std::unique_ptr<Player> makePlayer(const std::string& name) {
   if (name == "medium") return std::make_unique<LevelPlayer>(Level::Medium, "medium");
   if (name == "strong") return std::make_unique<LevelPlayer>(Level::Strong, "strong");
   return nullptr;
+}
+}  // namespace
+
+std::unique_ptr<Player> makePlayer(const std::string& spec) {
+  std::size_t at = spec.find('/');
+  auto player = makeNamed(spec.substr(0, at));
+  while (player && at != std::string::npos) {
+    const std::size_t next = spec.find('/', at + 1);
+    const std::string setting = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const std::size_t eq = setting.find('=');
+    char* end = nullptr;
+    const double value = eq == std::string::npos ? 0 : std::strtod(setting.c_str() + eq + 1, &end);
+    if (eq == std::string::npos || end == setting.c_str() + eq + 1 || !player->tune(setting.substr(0, eq), value)) return nullptr;
+    at = next;
+  }
+  return player;
 }
 
 const std::vector<std::string>& rivalNames() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/rivals/Board.h"
+#include "bench/rivals/Eval.h"
 
 namespace rivals {
 
@@ -37,14 +38,19 @@ class Player {
   virtual void seed(std::uint64_t s) { chances_ = Chances(s); }
   // A free land for the side to move of `b`, which has one.
   virtual int choose(const Board& b) = 0;
+  // Sets one of the player's settings ("influence", "toMove", "waiting", "second" of
+  // the evaluation, or one of the player's own); false for a setting it lacks.
+  virtual bool tune(const std::string& key, double value);
 
  protected:
   Chances chances_;
+  Weights weights_;
 };
 
 // The players by name: "random", "onemove" (the largest capture now, else a random
 // land), "greedy", "alphabeta", "uct", "tactician", and the computer's levels
-// "medium", "strong" and "veryeasy". Null for an unknown name.
+// "medium" and "strong". Settings may follow the name: "uct/playouts=500/influence=0.3".
+// Null for an unknown name or setting.
 std::unique_ptr<Player> makePlayer(const std::string& name);
 // The names makePlayer knows, the rivals first.
 const std::vector<std::string>& rivalNames();

@@ -89,34 +89,35 @@ class TestRivalBoard : public QObject {
     QTest::addColumn<int>("toMove");
     QTest::addColumn<QString>("moves");  // "c,r c,r ...", sides taking turns
     QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("walled");  // free lands the last move walls in without taking
 
     QTest::newRow("a land walled on its four sides is taken")
         << "....." "\n..B.." "\n.BRB." "\n....." "\n....." << int(Blue) << "3,4"
-        << "....." "\n..B.." "\n.BBB." "\n..B.." "\n.....";
+        << "....." "\n..B.." "\n.BBB." "\n..B.." "\n....." << 0;
     QTest::newRow("a ring around free lands only takes nothing")
         << "....." "\n..B.." "\n.B.B." "\n....." "\n....." << int(Blue) << "3,4"
-        << "....." "\n..B.." "\n.B.B." "\n..B.." "\n.....";
+        << "....." "\n..B.." "\n.B.B." "\n..B.." "\n....." << 1;
     QTest::newRow("pockets that touch at a corner are one pocket")
         << "......." "\n..B...." "\n.BRB..." "\n....B.." "\n...B..." "\n......." "\n......." << int(Blue) << "3,4"
-        << "......." "\n..B...." "\n.BBB..." "\n..BBB.." "\n...B..." "\n......." "\n.......";
+        << "......." "\n..B...." "\n.BBB..." "\n..BBB.." "\n...B..." "\n......." "\n......." << 0;
     QTest::newRow("the edge of the field is no wall")
         << "....." "\nB...." "\nRB..." "\n....." "\n....." << int(Blue) << "1,4"
-        << "....." "\nB...." "\nRB..." "\nB...." "\n.....";
+        << "....." "\nB...." "\nRB..." "\nB...." "\n....." << 0;
     QTest::newRow("a wall of corner steps closes a pocket")
         << "......." "\n...B..." "\n..B.B.." "\n.B.R.B." "\n..B.B.." "\n......." "\n......." << int(Blue) << "4,6"
-        << "......." "\n...B..." "\n..BBB.." "\n.BBBBB." "\n..BBB.." "\n...B..." "\n.......";
+        << "......." "\n...B..." "\n..BBB.." "\n.BBBBB." "\n..BBB.." "\n...B..." "\n......." << 0;
     QTest::newRow("a land put inside the enemy's walls is taken by its next move anywhere")
         << "....." "\n..B.." "\n.B.B." "\n..B.." "\n....." << int(Red) << "3,3 5,5"
-        << "....." "\n..B.." "\n.BBB." "\n..B.." "\n....B";
+        << "....." "\n..B.." "\n.BBB." "\n..B.." "\n....B" << 0;
     QTest::newRow("a move inside its own walls takes only the piece that holds the enemy")
         << "......." "\n.BBBBB." "\n.B...B." "\n.BBBBB." "\n......." << int(Red) << "3,3 4,3"
-        << "......." "\n.BBBBB." "\n.BBB.B." "\n.BBBBB." "\n.......";
+        << "......." "\n.BBBBB." "\n.BBB.B." "\n.BBBBB." "\n......." << 0;
     QTest::newRow("a pocket taken with the walls around it is no longer the loser's")
         // Blue takes red's ring with the free land inside; red's next move must not
         // take that land back as if red still walled it in.
         << "........." "\n....B...." "\n...BRB..." "\n..BR.RB.." "\n...BRB..." "\n........." "\n........."
         << int(Blue) << "5,6 1,1"
-        << "R........" "\n....B...." "\n...BBB..." "\n..BBBBB.." "\n...BBB..." "\n....B...." "\n.........";
+        << "R........" "\n....B...." "\n...BBB..." "\n..BBBBB.." "\n...BBB..." "\n....B...." "\n........." << 0;
   }
 
   void captures() {
@@ -124,14 +125,18 @@ class TestRivalBoard : public QObject {
     QFETCH(int, toMove);
     QFETCH(QString, moves);
     QFETCH(QString, after);
+    QFETCH(int, walled);
     Board b = drawn(before, toMove);
+    int lastWalled = -1;
     for (const QString& move : moves.split(QLatin1Char(' '))) {
       const QStringList cr = move.split(QLatin1Char(','));
       const int land = b.at(cr[0].toInt(), cr[1].toInt());
       const int expected = b.gain(land, b.toMove());
+      lastWalled = b.lastWalled();
       QCOMPARE(b.play(land), expected);
     }
     QCOMPARE(drawing(b), normalised(after));
+    QCOMPARE(lastWalled, walled);
   }
 
   // Whole games of moves chosen at random, mostly beside the mover's own lands so
