@@ -417,6 +417,145 @@ class UctPlayer : public Player {
   int lastMoves_[2] = {-1, -1};
 };
 
+// ---- tactician: threats read as a player reads them ------------------------------
+
+// The moves a player of some strength looks at first. A threat is a move after which
+// the side has a closing move (a capture or a wall around free lands); two threats at
+// once cannot both be stopped. The tactician reads forcing lines: its threat, each of
+// the answers that stop it (taking the closing land, or a closing of the other side's
+// own), its next threat or closing, and weighs every land by the one-move evaluation
+// corrected by what either side can force from there.
+class TacticianPlayer : public Player {
+ public:
+  std::string name() const override { return "tactician"; }
+  bool tune(const std::string& key, double value) override {
+    if (key == "reading") reading_ = value;
+    else if (key == "width") width_ = int(value);
+    else if (key == "depth") depth_ = int(value);
+    else return Player::tune(key, value);
+    return true;
+  }
+
+  int choose(const Board& b) override {
+    const int me = b.toMove(), you = other(me);
+    const int area = b.cols() * b.rows();
+    threatWidth_ = area <= 400 ? 8 : area <= 2000 ? 6 : 4;
+    answerWidth_ = area <= 400 ? 4 : 3;
+    if (boards_.size() < 32) boards_.resize(32);
+
+    weighMoves(b, weights_, widthFor(b, 400, 160), lands_, after_, order_);
+    std::vector<int> tried;
+    for (std::size_t k = 0; k < order_.size() && int(k) < width_; ++k) tried.push_back(order_[k].second);
+    std::vector<Capture> threats;
+    threatMoves(b, me, threats, std::size_t(threatWidth_), 0);
+    for (const Capture& t : threats) tried.push_back(t.land);
+    std::sort(tried.begin(), tried.end());
+    tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
+
+    double best = -Infinity;
+    int bestLand = order_.front().second;
+    for (int m : tried) {
+      Board& a = boards_[0];
+      a = b;
+      a.play(m);
+      double v = evaluate(a, me, weights_);
+      // What the other side can force from here beyond its best closing, which the
+      // evaluation has counted already.
+      const double yourNow = bestCapture(a, you).value;
+      const double yourForced = forced(a, you, depth_, 1);
+      v -= reading_ * std::max(0.0, yourForced - yourNow);
+      // What this move forces: the other side answers each of its threats, and the
+      // best that then remains for this side.
+      double first = 0, second = 0;
+      bestTwo(a, me, first, second);
+      if (first >= 2) {
+        const double mine = answered(a, me, depth_, 2);
+        v += reading_ * std::max(0.0, mine - (weights_.waiting * first + weights_.second * second));
+      }
+      if (v > best + 1e-9) best = v, bestLand = m;
+    }
+    return bestLand;
+  }
+
+ private:
+  // The moves of `side` (to move or not) that leave it a closing move worth at least
+  // 2, the most valuable first; value = that closing's worth.
+  void threatMoves(const Board& b, int side, std::vector<Capture>& out, std::size_t width, int ply) {
+    out.clear();
+    const int s = b.stride();
+    std::vector<std::pair<int, int>> near;
+    for (int i = b.first(); i <= b.last(); ++i) {
+      if (b.cell(i) != Free) continue;
+      int own = 0;
+      for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) own += b.cell(x) == side;
+      if (own >= 1) near.push_back({-own, i});
+    }
+    std::stable_sort(near.begin(), near.end());
+    if (near.size() > 3 * width + 8) near.resize(3 * width + 8);
+    Board& a = boards_[std::size_t(16 + ply)];
+    for (const auto& [own, i] : near) {
+      (void)own;
+      if (closes(b, i, side) > 0) continue;  // a closing move, not a threat
+      a = b;
+      a.setToMove(side);
+      a.play(i);
+      const Capture c = bestCapture(a, side);
+      if (c.value >= 2) out.push_back({i, 0, 0, c.value});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Capture& x, const Capture& y) { return x.value > y.value; });
+    if (out.size() > width) out.resize(width);
+  }
+
+  // After `side`'s threat in `a` (the other side to move): the least that `side`
+  // keeps over the other side's answers (each closing land of `side`, and the other
+  // side's own best closing), reading on `depth` more of its own threats.
+  double answered(const Board& a, int side, int depth, int ply) {
+    const int you = other(side);
+    std::vector<Capture> mine;
+    captures(a, side, mine);
+    std::vector<int> answers;
+    for (std::size_t k = 0; k < mine.size() && int(k) < answerWidth_; ++k) answers.push_back(mine[k].land);
+    const Capture yours = bestCapture(a, you);
+    if (yours.value > 0) answers.push_back(yours.land);
+    std::sort(answers.begin(), answers.end());
+    answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
+    double worst = Infinity;
+    for (int r : answers) {
+      const double lost = captureAt(a, r, you).value;
+      Board& c = boards_[std::size_t(ply)];
+      c = a;
+      c.play(r);
+      worst = std::min(worst, forced(c, side, depth, ply + 1) - lost);
+    }
+    return answers.empty() ? 0 : worst;
+  }
+
+  // The most that `side`, to move in `b`, is sure to gain by closing now or by a
+  // threat answered as above, `depth` threats deep.
+  double forced(const Board& b, int side, int depth, int ply) {
+    double best = bestCapture(b, side).value;
+    if (depth == 0 || ply >= 14) return best;
+    std::vector<Capture> threats;
+    threatMoves(b, side, threats, std::size_t(std::max(2, threatWidth_ / 2)), ply);
+    for (const Capture& t : threats) {
+      Board& a = boards_[std::size_t(ply)];
+      a = b;
+      a.play(t.land);
+      best = std::max(best, answered(a, side, depth - 1, ply + 1));
+    }
+    return best;
+  }
+
+  double reading_ = 1.0;
+  int width_ = 16;
+  int depth_ = 1;
+  int threatWidth_ = 8, answerWidth_ = 4;
+  std::vector<int> lands_;
+  Board after_;
+  std::vector<std::pair<double, int>> order_;
+  std::vector<Board> boards_;
+};
+
 // ---- the computer's levels -------------------------------------------------------
 
 class LevelPlayer : public Player {
@@ -453,6 +592,7 @@ std::unique_ptr<Player> makeNamed(const std::string& name) {
   if (name == "greedy") return std::make_unique<GreedyPlayer>();
   if (name == "alphabeta") return std::make_unique<AlphaBetaPlayer>();
   if (name == "uct") return std::make_unique<UctPlayer>();
+  if (name == "tactician") return std::make_unique<TacticianPlayer>();
   if (name == "medium") return std::make_unique<LevelPlayer>(Level::Medium, "medium");
   if (name == "strong") return std::make_unique<LevelPlayer>(Level::Strong, "strong");
   return nullptr;
@@ -475,7 +615,7 @@ std::unique_ptr<Player> makePlayer(const std::string& spec) {
 }
 
 const std::vector<std::string>& rivalNames() {
-  static const std::vector<std::string> names = {"greedy", "alphabeta", "uct"};
+  static const std::vector<std::string> names = {"greedy", "alphabeta", "uct", "tactician"};
   return names;
 }
 const std::vector<std::string>& levelNames() {
