@@ -66,6 +66,7 @@ Board Board::plainStart(int cols, int rows) {
 void Board::put(int i, std::uint8_t code) { cell_[i] = code; }
 
 void Board::settle() {
+  last_ = -1;
   count_[Blue] = count_[Red] = count_[Free] = 0;
   for (int i = first(); i <= last(); ++i)
     if (cell_[i] != Ring) ++count_[cell_[i]];
@@ -151,6 +152,7 @@ int Board::play(int i) {
   const int q = other(p);
   const int taken = resolve(i, p, true);
   toMove_ = q;
+  last_ = i;
   return taken;
 }
 

@@ -44,6 +44,8 @@ class Board {
 
   std::uint8_t cell(int i) const { return cell_[i]; }
   int toMove() const { return toMove_; }
+  // The land of the last move played, or -1 (a position just built).
+  int lastMove() const { return last_; }
   void setToMove(int side) { toMove_ = side; }
   int lands(int side) const { return count_[side]; }
   int freeLands() const { return count_[Free]; }
@@ -89,6 +91,7 @@ class Board {
 
   int cols_ = 0, rows_ = 0, stride_ = 0;
   int toMove_ = Blue;
+  int last_ = -1;
   int count_[4] = {0, 0, 0, 0};
   std::vector<std::uint8_t> cell_;
   std::vector<std::uint8_t> enc_;     // bit Blue / bit Red: walled in by that side

@@ -32,6 +32,7 @@ GameResult playGame(const Board& start, Player& blue, Player& red) {
   }
   result.blue = b.lands(Blue);
   result.red = b.lands(Red);
+  result.end = b;
   return result;
 }
 

@@ -22,6 +22,7 @@ struct GameResult {
   int blue = 0, red = 0;  // lands at the end
   Clock blueClock, redClock;
   bool fault = false;     // a player chose a land that is not free
+  Board end;              // the position at the end (or at the fault)
 };
 
 // Plays `start` to its end, each side choosing in turn.

@@ -144,6 +144,10 @@ class GreedyPlayer : public Player {
 class AlphaBetaPlayer : public Player {
  public:
   std::string name() const override { return "alphabeta"; }
+  void shorten() override {
+    depth_ = 2;
+    widthScale_ = 0.3;
+  }
   bool tune(const std::string& key, double value) override {
     if (key == "depth") depth_ = int(value);
     else if (key == "width") widthScale_ = value;
@@ -221,6 +225,7 @@ class AlphaBetaPlayer : public Player {
 class UctPlayer : public Player {
  public:
   std::string name() const override { return "uct"; }
+  void shorten() override { budget_ *= 0.05; }
   bool tune(const std::string& key, double value) override {
     if (key == "budget") budget_ = value;
     else if (key == "length") length_ = value;
@@ -428,6 +433,7 @@ class UctPlayer : public Player {
 class TacticianPlayer : public Player {
  public:
   std::string name() const override { return "tactician"; }
+  void shorten() override { width_ = 8; }
   bool tune(const std::string& key, double value) override {
     if (key == "reading") reading_ = value;
     else if (key == "width") width_ = int(value);
@@ -556,6 +562,67 @@ class TacticianPlayer : public Player {
   std::vector<Board> boards_;
 };
 
+// ---- a window on a large field ---------------------------------------------------
+
+// On a field too large to weigh whole in the time of a move, a rival thinks on a
+// window of the field around the last move, as if the window were the whole field:
+// walls that leave the window are not seen to close. Its searches are cut short to
+// fit the many moves of such a field.
+class WindowedPlayer : public Player {
+ public:
+  explicit WindowedPlayer(std::unique_ptr<Player> inner) : inner_(std::move(inner)) {}
+  std::string name() const override { return inner_->name(); }
+  void seed(std::uint64_t s) override { inner_->seed(s); }
+  bool tune(const std::string& key, double value) override {
+    if (key == "window") half_ = std::max(4, int(value) / 2);
+    else if (key == "windowFrom") from_ = int(value);
+    else return inner_->tune(key, value);
+    return true;
+  }
+
+  int choose(const Board& b) override {
+    if (b.cols() * b.rows() <= from_) return inner_->choose(b);
+    if (!shortened_) {
+      inner_->shorten();
+      shortened_ = true;
+    }
+    int centre = b.lastMove();
+    if (centre < 0) centre = b.at((b.cols() + 1) / 2, (b.rows() + 1) / 2);
+    const int w = std::min(b.cols(), 2 * half_ + 1), h = std::min(b.rows(), 2 * half_ + 1);
+    const int c0 = std::clamp(b.col(centre) - half_, 1, b.cols() - w + 1);
+    const int r0 = std::clamp(b.row(centre) - half_, 1, b.rows() - h + 1);
+    Board sub(w, h);
+    bool anyFree = false;
+    for (int r = 1; r <= h; ++r)
+      for (int c = 1; c <= w; ++c) {
+        const std::uint8_t code = b.cell(b.at(c0 + c - 1, r0 + r - 1));
+        sub.put(sub.at(c, r), code);
+        anyFree = anyFree || code == Free;
+      }
+    if (!anyFree) return nearestFree(b, centre);
+    sub.setToMove(b.toMove());
+    sub.settle();
+    const int land = inner_->choose(sub);
+    return b.at(c0 + sub.col(land) - 1, r0 + sub.row(land) - 1);
+  }
+
+ private:
+  static int nearestFree(const Board& b, int centre) {
+    int best = -1, bestDistance = 1 << 30;
+    for (int i = b.first(); i <= b.last(); ++i) {
+      if (b.cell(i) != Free) continue;
+      const int d = std::abs(b.col(i) - b.col(centre)) + std::abs(b.row(i) - b.row(centre));
+      if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return best;
+  }
+
+  std::unique_ptr<Player> inner_;
+  int half_ = 15;
+  int from_ = 4000;
+  bool shortened_ = false;
+};
+
 // ---- the computer's levels -------------------------------------------------------
 
 class LevelPlayer : public Player {
@@ -589,10 +656,10 @@ namespace {
 std::unique_ptr<Player> makeNamed(const std::string& name) {
   if (name == "random") return std::make_unique<RandomPlayer>();
   if (name == "onemove") return std::make_unique<OneMovePlayer>();
-  if (name == "greedy") return std::make_unique<GreedyPlayer>();
-  if (name == "alphabeta") return std::make_unique<AlphaBetaPlayer>();
-  if (name == "uct") return std::make_unique<UctPlayer>();
-  if (name == "tactician") return std::make_unique<TacticianPlayer>();
+  if (name == "greedy") return std::make_unique<WindowedPlayer>(std::make_unique<GreedyPlayer>());
+  if (name == "alphabeta") return std::make_unique<WindowedPlayer>(std::make_unique<AlphaBetaPlayer>());
+  if (name == "uct") return std::make_unique<WindowedPlayer>(std::make_unique<UctPlayer>());
+  if (name == "tactician") return std::make_unique<WindowedPlayer>(std::make_unique<TacticianPlayer>());
   if (name == "medium") return std::make_unique<LevelPlayer>(Level::Medium, "medium");
   if (name == "strong") return std::make_unique<LevelPlayer>(Level::Strong, "strong");
   return nullptr;

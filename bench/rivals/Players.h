@@ -41,6 +41,8 @@ class Player {
   // Sets one of the player's settings ("influence", "toMove", "waiting", "second" of
   // the evaluation, or one of the player's own); false for a setting it lacks.
   virtual bool tune(const std::string& key, double value);
+  // Cuts the player's searches short for a field of tens of thousands of moves.
+  virtual void shorten() {}
 
  protected:
   Chances chances_;
