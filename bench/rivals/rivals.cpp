@@ -83,7 +83,10 @@ void usage(FILE* to) {
                "  --seed N          the players' chances (default 1)\n"
                "  --quiet           no line per game on standard error\n"
                "players: random, onemove (baselines), greedy, alphabeta, uct, tactician (rivals),\n"
-               "         strong, medium (the computer's levels)\n");
+               "         strong, medium (the computer's levels); settings may follow a name,\n"
+               "         as in uct/budget=2 or greedy/influence=0.3\n"
+               "The levels are those of the source tree the program was built with, or of the\n"
+               "tree named at configuration by -DORV_LEVELS_FROM=/path/to/tree.\n");
 }
 
 }  // namespace
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
     t.opponent.longest = std::max(t.opponent.longest, out.opponentLongest);
   }
 
+  std::printf("Levels of %s\n", ORV_LEVELS_FROM[0] ? ORV_LEVELS_FROM : "this source tree");
   std::printf("Won-drawn-lost of each rival (%d starts x 2 colours per field; mean land difference in brackets)\n\n", openings);
   std::printf("| rival vs opponent |");
   for (const Field& f : fields) std::printf(" %s |", f.label().c_str());
