@@ -8,12 +8,12 @@ namespace rivals {
 namespace {
 
 // Work space of the floods, one per thread; a stamp per cell tells what the current
-// flood has seen, so nothing is cleared between floods.
+// flood has seen, so nothing is cleared between floods (the stamps never run out).
 struct Scratch {
-  std::vector<std::uint32_t> seen;   // stamp of the flood that saw the cell
+  std::vector<std::uint64_t> seen;   // stamp of the flood that saw the cell
   std::vector<std::uint8_t> by;      // which of the cut searches saw it
-  std::vector<std::uint32_t> cut;    // stamp: walled in by the move being resolved
-  std::uint32_t stamp = 0;
+  std::vector<std::uint64_t> cut;    // stamp: walled in by the move being resolved
+  std::uint64_t stamp = 0;
   std::vector<int> searches[4];
   std::vector<int> pocket;
   std::vector<int> taken;
@@ -22,20 +22,12 @@ struct Scratch {
 
   void fit(int n) {
     if (int(seen.size()) < n) {
-      seen.assign(std::size_t(n), 0);
-      by.assign(std::size_t(n), 0);
-      cut.assign(std::size_t(n), 0);
-      stamp = 0;
+      seen.resize(std::size_t(n), 0);
+      by.resize(std::size_t(n), 0);
+      cut.resize(std::size_t(n), 0);
     }
   }
-  std::uint32_t next() {
-    if (++stamp == 0) {
-      std::fill(seen.begin(), seen.end(), 0);
-      std::fill(cut.begin(), cut.end(), 0);
-      stamp = 1;
-    }
-    return stamp;
-  }
+  std::uint64_t next() { return ++stamp; }
 };
 
 thread_local Scratch work;
@@ -104,7 +96,7 @@ void Board::joinAround(int i) {
 void Board::rebuildSide(int s) {
   Scratch& w = work;
   w.fit(size());
-  const std::uint32_t stamp = w.next();
+  const std::uint64_t stamp = w.next();
   std::vector<int>& todo = w.pocket;
   todo.clear();
   const int st = stride_;
@@ -214,7 +206,7 @@ int Board::resolve(int v, int p, bool apply) {
   }
 
   w.seeds.clear();
-  const std::uint32_t cutStamp = w.next();
+  const std::uint64_t cutStamp = w.next();
   if (loop) {
     // Search from every gap at once, a cell each in turn: a search that reaches the
     // ring is open; one that runs out of cells is walled in; two that meet are one.
@@ -222,7 +214,7 @@ int Board::resolve(int v, int p, bool apply) {
     int state[4];  // 0 running, 1 open, 2 walled in, 3 joined to alias[g]
     int alias[4];
     std::size_t head[4];
-    const std::uint32_t stamp = w.next();
+    const std::uint64_t stamp = w.next();
     int running = 0;
     for (int g = 0; g < gapCount; ++g) {
       alias[g] = g;
@@ -307,7 +299,7 @@ int Board::resolve(int v, int p, bool apply) {
   w.taken.clear();
   w.walled = 0;
   if (!w.seeds.empty()) {
-    const std::uint32_t stamp = w.next();
+    const std::uint64_t stamp = w.next();
     auto enclosed = [&](int x) { return cell_[x] != Ring && cell_[x] != p && (walledIn(p, x) || w.cut[x] == cutStamp); };
     for (int seed : w.seeds) {
       if (w.seen[seed] == stamp) continue;
