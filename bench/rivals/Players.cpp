@@ -67,16 +67,14 @@ void candidates(const Board& b, int radius, std::vector<int>& out) {
 }
 
 // A cheap first order of the lands, to cut a long list before the real evaluation:
-// what the land takes or stops, and how many lands of each side touch it.
-void keepMostPromising(const Board& b, std::vector<int>& lands, std::size_t keep) {
-  if (lands.size() <= keep) return;
+// what the land takes or stops, and how many lands of each side touch it. Keeps the
+// `keep` most promising, most promising first.
+void rankByPromise(const Board& b, std::vector<int>& lands, std::size_t keep) {
   const int me = b.toMove(), you = other(me), s = b.stride();
   std::vector<std::pair<double, int>> scored;
   scored.reserve(lands.size());
   for (int i : lands) {
-    double v = 0;
-    const int mine = closes(b, i, me), yours = closes(b, i, you);
-    v += 4.0 * mine + 3.0 * yours;
+    double v = 4.0 * closes(b, i, me) + 3.0 * closes(b, i, you);
     for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) {
       if (b.cell(x) == me) v += 1.0;
       else if (b.cell(x) == you) v += 0.8;
@@ -85,7 +83,13 @@ void keepMostPromising(const Board& b, std::vector<int>& lands, std::size_t keep
   }
   std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& c) { return a.first < c.first; });
   lands.clear();
-  for (std::size_t k = 0; k < keep; ++k) lands.push_back(scored[k].second);
+  for (std::size_t k = 0; k < scored.size() && k < keep; ++k) lands.push_back(scored[k].second);
+}
+
+// The same, keeping the lands in field order.
+void keepMostPromising(const Board& b, std::vector<int>& lands, std::size_t keep) {
+  if (lands.size() <= keep) return;
+  rankByPromise(b, lands, keep);
   std::sort(lands.begin(), lands.end());
 }
 
@@ -332,25 +336,7 @@ class UctPlayer : public Player {
   void expandable(const Board& b, Node& nd, std::size_t width) {
     if (b.over()) return;
     candidates(b, 1, nd.moves);
-    keepMostPromisingOrdered(b, nd.moves, width);
-  }
-
-  void keepMostPromisingOrdered(const Board& b, std::vector<int>& lands, std::size_t keep) {
-    const int me = b.toMove(), you = other(me), s = b.stride();
-    std::vector<std::pair<double, int>> scored;
-    for (int i : lands) {
-      double v = 0;
-      const int mine = closes(b, i, me), yours = closes(b, i, you);
-      v += 4.0 * mine + 3.0 * yours;
-      for (int x : {i - s - 1, i - s, i - s + 1, i - 1, i + 1, i + s - 1, i + s, i + s + 1}) {
-        if (b.cell(x) == me) v += 1.0;
-        else if (b.cell(x) == you) v += 0.8;
-      }
-      scored.push_back({-v, i});
-    }
-    std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& c) { return a.first < c.first; });
-    lands.clear();
-    for (std::size_t k = 0; k < scored.size() && k < keep; ++k) lands.push_back(scored[k].second);
+    rankByPromise(b, nd.moves, width);
   }
 
   void play(int move) {
