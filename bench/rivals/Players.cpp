@@ -163,8 +163,10 @@ class AlphaBetaPlayer : public Player {
     const int depth = depth_ > 0 ? depth_ : area <= 100 ? 4 : area <= 400 ? 3 : 2;
     rootWidth_ = int(widthScale_ * (area <= 400 ? 12 : 10));
     innerWidth_ = int(widthScale_ * (area <= 200 ? 8 : 6));
-    if (boards_.size() < 8) boards_.resize(8);
-    lists_.resize(8);
+    // Per ply: the child being searched, and the work space of its weighing.
+    plies_ = depth + 1;
+    if (boards_.size() < std::size_t(2 * plies_)) boards_.resize(std::size_t(2 * plies_));
+    if (lists_.size() < std::size_t(plies_)) lists_.resize(std::size_t(plies_));
 
     // Depth 1: every candidate weighed once; the order for the deeper passes.
     std::vector<std::pair<double, int>> order;
@@ -192,7 +194,7 @@ class AlphaBetaPlayer : public Player {
 
  private:
   void weighAll(const Board& b, int ply, std::vector<std::pair<double, int>>& out) {
-    weighMoves(b, weights_, widthFor(b, 400, 120), lists_[std::size_t(ply)], boards_[std::size_t(ply) + 4], out);
+    weighMoves(b, weights_, widthFor(b, 400, 120), lists_[std::size_t(ply)], boards_[std::size_t(plies_ + ply)], out);
   }
 
   double search(const Board& b, int depth, double alpha, double beta, int ply) {
@@ -214,6 +216,7 @@ class AlphaBetaPlayer : public Player {
   }
 
   int depth_ = 0;  // 0: by the field's size
+  int plies_ = 1;
   double widthScale_ = 1;
   int rootWidth_ = 12, innerWidth_ = 8;
   std::vector<Board> boards_;
