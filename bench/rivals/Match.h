@@ -1,0 +1,36 @@
+#pragma once
+
+// A game between two players from a given position, timed move by move, and the
+// openings the rivals' games start from.
+
+#include <cstdint>
+
+#include "bench/rivals/Board.h"
+#include "bench/rivals/Players.h"
+
+namespace rivals {
+
+// The thinking time of one side over a game.
+struct Clock {
+  double total = 0;    // seconds
+  double longest = 0;  // seconds
+  int moves = 0;
+  void add(double seconds);
+};
+
+struct GameResult {
+  int blue = 0, red = 0;  // lands at the end
+  Clock blueClock, redClock;
+  bool fault = false;     // a player chose a land that is not free
+  Board end;              // the position at the end (or at the fault)
+};
+
+// Plays `start` to its end, each side choosing in turn.
+GameResult playGame(const Board& start, Player& blue, Player& red);
+
+// The start of a game: 0 is the plain start (two lands each at the centre, blue to
+// move); any other number adds a few lands each, chosen at random near the centre,
+// the same for a given field and number, blue to move again.
+Board opening(int cols, int rows, int number);
+
+}  // namespace rivals
