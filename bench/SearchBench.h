@@ -20,7 +20,7 @@
 #include "Shapes.h"
 #include "game/Search.h"
 #include "game/SearchTrials.h"
-#include "search/SearchPositions.h"
+#include "SearchPositions.h"
 
 namespace searchbench {
 

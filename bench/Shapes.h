@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/SearchPositions.h"
+#include "SearchPositions.h"
 
 namespace benchshapes {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "search/Tournament.h"
+#include "Tournament.h"
 
 using namespace searchpos;
 

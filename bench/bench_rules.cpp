@@ -22,7 +22,7 @@
 #include "game/GameView.h"
 #include "game/Rules.h"
 #include "Shapes.h"
-#include "search/LiteralSearch.h"
+#include "LiteralSearch.h"
 
 namespace {
 

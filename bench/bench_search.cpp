@@ -20,7 +20,7 @@
 
 #include "SearchBench.h"
 #include "game/Search.h"
-#include "search/LiteralSearch.h"
+#include "LiteralSearch.h"
 
 using namespace searchpos;
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "search/Tournament.h"
+#include "Tournament.h"
 
 using namespace tournament;
 

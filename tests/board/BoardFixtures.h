@@ -2,7 +2,7 @@
 
 // Helpers of the board tests: positions drawn as text and what a picture looks like.
 //
-// A position is one line per row, one character per column: 'B' blue, 'R' red,
+// A position is a fixture of the support library (Fixtures.h): 'B' blue, 'R' red,
 // '.' free; the lower-case 'b', 'r' and ',' are the same lands with their fill mark
 // cleared, as while a capture is under way.
 
@@ -11,49 +11,19 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include "Fixtures.h"
 #include "game/GameRecord.h"
 
 namespace boardtest {
 
 inline void setPosition(const QString& text, bool blueToMove = true) {
-  resetGameState();
-  const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  TGameRecord& G = GameRecord;
-  G.RowCount = std::uint8_t(lines.size());
-  G.ColCount = std::uint8_t(lines.first().size());
-  G.BlueToMove = blueToMove ? 1 : 0;
-  G.BlueLands = G.RedLands = G.FreeLands = 0;
-  for (int r = 1; r <= G.RowCount; ++r)
-    for (int c = 1; c <= G.ColCount; ++c) {
-      switch (lines[r - 1][c - 1].toLower().toLatin1()) {
-        case 'b': G.Cells[c][r] = BlueLand; ++G.BlueLands; break;
-        case 'r': G.Cells[c][r] = RedLand; ++G.RedLands; break;
-        default: G.Cells[c][r] = FreeLand; ++G.FreeLands; break;
-      }
-    }
-  setring();
-  resmarks();
-  for (int r = 1; r <= G.RowCount; ++r)
-    for (int c = 1; c <= G.ColCount; ++c) {
-      const QChar ch = lines[r - 1][c - 1];
-      if (ch.isLower() || ch == QLatin1Char(',')) FillMarks[c][r] = 0;
-    }
+  fixtures::setPosition(text.toStdString(), blueToMove);
 }
 
 // The field drawn as setPosition reads it.
-inline QString position() {
-  QString out;
-  for (int r = 1; r <= GameRecord.RowCount; ++r) {
-    if (r > 1) out += QLatin1Char('\n');
-    for (int c = 1; c <= GameRecord.ColCount; ++c)
-      out += QLatin1Char(GameRecord.Cells[c][r] == BlueLand ? 'B' : GameRecord.Cells[c][r] == RedLand ? 'R' : '.');
-  }
-  return out;
-}
+inline QString position() { return QString::fromStdString(fixtures::positionText()); }
 
-inline QString normalised(const QString& text) {
-  return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
-}
+inline QString normalised(const QString& text) { return QString::fromStdString(fixtures::normalised(text.toStdString())); }
 
 // The broad colour of a pixel of a picture.
 enum Hue { Other, BlueGround, RedGround, Green, Black, White, Olive, Yellow, Grey };

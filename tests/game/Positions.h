@@ -3,8 +3,8 @@
 // Helpers of the rules tests: positions drawn as text, a view that records what the
 // rules ask of the screen, and a check of the position's invariants.
 //
-// A position is one line per row, one character per column: 'B' blue, 'R' red,
-// '.' free. "B.R\n.B.\n..." is a 3 x 3 field with blue at (1, 1) and (2, 2).
+// A position is a fixture of the support library (Fixtures.h): "B.R\n.B.\n..." is a
+// 3 x 3 field with blue at (1, 1) and (2, 2).
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "game/GameRecord.h"
 #include "game/GameView.h"
 
@@ -19,53 +20,17 @@ namespace testpos {
 
 inline QString cellName(int c, int r) { return QStringLiteral("%1,%2").arg(c).arg(r); }
 
-// Installs a position on a clean record: ring, counts from the cells, marks at rest.
+// The fixtures of the support library (Fixtures.h), for the Qt Test tables.
 inline void setPosition(const QString& text, bool blueToMove = true) {
-  resetGameState();
-  const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  TGameRecord& G = GameRecord;
-  G.RowCount = std::uint8_t(lines.size());
-  G.ColCount = std::uint8_t(lines.isEmpty() ? 0 : lines.first().size());
-  G.BlueToMove = blueToMove ? 1 : 0;
-  G.BlueLands = G.RedLands = G.FreeLands = 0;
-  for (int r = 1; r <= G.RowCount; ++r) {
-    const QString& line = lines[r - 1];
-    Q_ASSERT(line.size() == G.ColCount);
-    for (int c = 1; c <= G.ColCount; ++c) {
-      switch (line[c - 1].toLatin1()) {
-        case 'B': G.Cells[c][r] = BlueLand; ++G.BlueLands; break;
-        case 'R': G.Cells[c][r] = RedLand; ++G.RedLands; break;
-        default: G.Cells[c][r] = FreeLand; ++G.FreeLands; break;
-      }
-    }
-  }
-  setring();
-  resmarks();
+  fixtures::setPosition(text.toStdString(), blueToMove);
 }
 
 // The field of the game in progress, drawn as setPosition reads it ('0' for no land,
 // '?' for an unknown code).
-inline QString position() {
-  QString out;
-  for (int r = 1; r <= GameRecord.RowCount; ++r) {
-    if (r > 1) out += QLatin1Char('\n');
-    for (int c = 1; c <= GameRecord.ColCount; ++c) {
-      switch (GameRecord.Cells[c][r]) {
-        case BlueLand: out += QLatin1Char('B'); break;
-        case RedLand: out += QLatin1Char('R'); break;
-        case FreeLand: out += QLatin1Char('.'); break;
-        case NoLand: out += QLatin1Char('0'); break;
-        default: out += QLatin1Char('?'); break;
-      }
-    }
-  }
-  return out;
-}
+inline QString position() { return QString::fromStdString(fixtures::positionText()); }
 
 // The same text as setPosition takes, normalised (no empty lines).
-inline QString normalised(const QString& text) {
-  return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
-}
+inline QString normalised(const QString& text) { return QString::fromStdString(fixtures::normalised(text.toStdString())); }
 
 // The first broken invariant of the position and the marks, or an empty string:
 // ring cells hold 0, field cells 1..3, the counts equal the cells, and the marks are

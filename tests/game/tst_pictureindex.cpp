@@ -8,27 +8,11 @@
 
 using namespace testpos;
 
-namespace {
-
-// A position as setPosition reads it, where a lower-case land ('b', 'r') or ','
-// (free) has its fill mark lowered, as during a capture.
-void setMarkedPosition(const QString& text) {
-  QString lands = text;
-  for (QChar& ch : lands) ch = ch == QLatin1Char(',') ? QLatin1Char('.') : ch.toUpper();
-  setPosition(lands);
-  const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  for (int r = 1; r <= lines.size(); ++r)
-    for (int c = 1; c <= lines[r - 1].size(); ++c) {
-      const QChar ch = lines[r - 1][c - 1];
-      if (ch.isLower() || ch == QLatin1Char(',')) FillMarks[c][r] = 0;
-    }
-}
-
-}  // namespace
-
 class TestPictureIndex : public QObject {
   Q_OBJECT
  private slots:
+  // A lower-case land ('b', 'r') or ',' (free) has its fill mark lowered, as during
+  // a capture.
   void index_data() {
     QTest::addColumn<QString>("position");
     QTest::addColumn<int>("c");
@@ -61,7 +45,7 @@ class TestPictureIndex : public QObject {
     QFETCH(int, c);
     QFETCH(int, r);
     QFETCH(int, expected);
-    setMarkedPosition(position);
+    setPosition(position);
     QCOMPARE(PictureIndex(c, r), expected);
   }
 };

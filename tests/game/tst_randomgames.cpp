@@ -11,7 +11,7 @@
 #include "common/TestMain.h"
 #include "Positions.h"
 #include "game/Rules.h"
-#include "search/SearchPositions.h"
+#include "SearchPositions.h"
 
 using namespace testpos;
 

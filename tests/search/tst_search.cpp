@@ -388,7 +388,7 @@ class SearchChoice : public QObject {
     }
     literal::trialCounts(blue ? BlueLand : RedLand, searchcmp::literalCounts);
     QCOMPARE(searchcmp::literalCounts[col * GridSize + row], expected);
-    QCOMPARE(searchpos::positionText(), position.toStdString() + "\n");  // the field is untouched
+    QCOMPARE(searchpos::positionText(), position.toStdString());  // the field is untouched
   }
 
   // The same shapes among many free lands, where the search tries the few lands

@@ -1,10 +1,8 @@
 #pragma once
 
-// Positions for the tests and the benchmark of the computer's search: text fixtures,
-// random games played with the rules, random and structured fields. Plain C++, no Qt.
-//
-// A fixture is one line per row, top row first, one character per column: 'B' blue,
-// 'R' red, '.' free. "B.R\n.B.\n..." is a 3 x 3 field with blue at (1, 1) and (2, 2).
+// Positions for the tests and the benchmarks of the computer's search: text fixtures
+// (Fixtures.h), random games played with the rules, random and structured fields.
+// Plain C++, no Qt.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "game/GameRecord.h"
 #include "game/GameView.h"
 #include "game/Rules.h"
@@ -47,62 +46,11 @@ class NullView : public GameView {
   void ShowWinner(std::uint8_t) override {}
 };
 
-// After the field's cells are written: the ring, the counts, the marks at rest.
-inline void finishPosition(int cols, int rows, bool blueToMove) {
-  TGameRecord& G = GameRecord;
-  G.ColCount = std::uint8_t(cols);
-  G.RowCount = std::uint8_t(rows);
-  G.BlueToMove = blueToMove ? 1 : 0;
-  G.GameType = 1;
-  int count[4] = {0, 0, 0, 0};
-  for (int c = 0; c <= cols + 1; ++c)
-    for (int r = 0; r <= rows + 1; ++r) {
-      if (c == 0 || r == 0 || c == cols + 1 || r == rows + 1)
-        G.Cells[c][r] = NoLand;
-      else
-        ++count[G.Cells[c][r]];
-    }
-  G.BlueLands = std::uint16_t(count[BlueLand]);
-  G.RedLands = std::uint16_t(count[RedLand]);
-  G.FreeLands = std::uint16_t(count[FreeLand]);
-  setring();
-  resmarks();
-}
-
-// Installs a fixture.
-inline void setPosition(const std::string& text, bool blueToMove) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char ch : text + "\n") {
-    if (ch == '\n') {
-      if (!line.empty()) lines.push_back(line);
-      line.clear();
-    } else if (ch != ' ' && ch != '\r') {
-      line += ch;
-    }
-  }
-  const int rows = int(lines.size());
-  const int cols = rows ? int(lines[0].size()) : 0;
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) {
-      const char ch = c <= int(lines[r - 1].size()) ? lines[r - 1][c - 1] : '.';
-      GameRecord.Cells[c][r] = ch == 'B' ? BlueLand : ch == 'R' ? RedLand : FreeLand;
-    }
-  finishPosition(cols, rows, blueToMove);
-}
-
-// The field as a fixture.
-inline std::string positionText() {
-  std::string out;
-  for (int r = 1; r <= GameRecord.RowCount; ++r) {
-    for (int c = 1; c <= GameRecord.ColCount; ++c) {
-      const std::uint8_t v = GameRecord.Cells[c][r];
-      out += v == BlueLand ? 'B' : v == RedLand ? 'R' : v == FreeLand ? '.' : '?';
-    }
-    out += '\n';
-  }
-  return out;
-}
+// The fixtures (Fixtures.h): a fixture installed, a generated field settled, the
+// field as a fixture.
+using fixtures::finishPosition;
+using fixtures::positionText;
+using fixtures::setPosition;
 
 // A free land of the field picked at random, or false when there is none.
 inline bool randomFree(Rng& rng, int& c, int& r) {
