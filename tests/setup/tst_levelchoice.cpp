@@ -55,7 +55,7 @@ void newComputerGame(QRadioButton* level) {
 
 }  // namespace
 
-class TestLevels : public QObject {
+class TestLevelChoice : public QObject {
   Q_OBJECT
   std::unique_ptr<WindowFixture> fx;
 
@@ -253,5 +253,5 @@ class TestLevels : public QObject {
   }
 };
 
-ORV_TEST(TestLevels)
-#include "tst_levels.moc"
+ORV_TEST(TestLevelChoice)
+#include "tst_levelchoice.moc"
