@@ -3,7 +3,10 @@
 screen, read off the X server's damage events, with the program in a real window
 under a virtual screen.
 
-    bench/xdamage_latency.py PROGRAM [--screen 3840x2160] [--runs 5]
+    PYTHONPATH=tests bench/xdamage_latency.py PROGRAM [--screen 3840x2160] [--runs 5]
+
+(the saved games it plays come from the record writer of the test drivers,
+tests/drivers/orvrecord.py).
 
 Scenarios, each on a 254 x 254 field at 13-pixel cells:
   capture   blue closes a wall around 250 x 250 lands with one red land inside
@@ -32,8 +35,7 @@ import time
 from Xlib import X, XK, display as xdisplay
 from Xlib.ext import damage, xtest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import orvrecord  # noqa: E402
+from drivers import orvrecord
 
 QUIET = 0.6  # seconds without a damage event that end a measurement
 

@@ -3,14 +3,14 @@
 # cannot be written. Skips (exit code 77) without Xvfb, openbox or xdotool.
 find_program(ORV_DESKTOP_PYTHON NAMES python3)
 if(ORV_DESKTOP_PYTHON AND TARGET orvandel)
-  add_test(NAME desktop COMMAND ${ORV_DESKTOP_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/desktop.py $<TARGET_FILE:orvandel>)
+  add_test(NAME desktop COMMAND ${ORV_DESKTOP_PYTHON} -m drivers.desktop $<TARGET_FILE:orvandel>)
   set_tests_properties(desktop PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "${orv_drivers_env}")
   # The end from outside: SIGTERM, SIGHUP and SIGINT keep the game; a settings file
   # that is a FIFO holds up no start.
-  add_test(NAME ending COMMAND ${ORV_DESKTOP_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/ending.py $<TARGET_FILE:orvandel>)
+  add_test(NAME ending COMMAND ${ORV_DESKTOP_PYTHON} -m drivers.ending $<TARGET_FILE:orvandel>)
   set_tests_properties(ending PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "${orv_drivers_env}")
 endif()
 
 # The program under native Wayland, without X: a headless weston with a keyboard of
@@ -30,8 +30,8 @@ if(ORV_SYSTEM_PYTHON AND TARGET orvandel AND WESTON_FOUND)
   add_library(orv_weston_keyboard MODULE ${CMAKE_CURRENT_LIST_DIR}/wayland/keyboard.c)
   target_link_libraries(orv_weston_keyboard PRIVATE PkgConfig::WESTON)
   set_target_properties(orv_weston_keyboard PROPERTIES PREFIX "" COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "")
-  add_test(NAME wayland COMMAND ${ORV_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/wayland.py
+  add_test(NAME wayland COMMAND ${ORV_SYSTEM_PYTHON} -m drivers.wayland
     $<TARGET_FILE:orvandel> $<TARGET_FILE:orv_weston_keyboard>)
   set_tests_properties(wayland PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "${orv_drivers_env}")
 endif()

@@ -18,22 +18,20 @@ if(ORV_E2E_PYTHON AND TARGET orvandel)
   else()
     set(e2e_program $<TARGET_FILE:orvandel>)
   endif()
-  set(e2e_driver ${CMAKE_CURRENT_LIST_DIR}/netplay.py)
   foreach(scenario handover waitdisconnect finish stopped)
-    add_test(NAME e2e_${scenario} COMMAND ${ORV_E2E_PYTHON} ${e2e_driver} ${e2e_program} ${scenario})
+    add_test(NAME e2e_${scenario} COMMAND ${ORV_E2E_PYTHON} -m drivers.netplay ${e2e_program} ${scenario})
     set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
-      ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+      ENVIRONMENT "${orv_drivers_env}")
   endforeach()
   # A stranger on the same network: a siege of idle and slow connections, a foreign
   # hand-over request, a flood of large frames during a stalled send.
-  set(e2e_hostile ${CMAKE_CURRENT_LIST_DIR}/hostile.py)
   foreach(scenario siege request flood replies places)
-    add_test(NAME e2e_hostile_${scenario} COMMAND ${ORV_E2E_PYTHON} ${e2e_hostile} ${e2e_program} ${scenario})
+    add_test(NAME e2e_hostile_${scenario} COMMAND ${ORV_E2E_PYTHON} -m drivers.hostile ${e2e_program} ${scenario})
     set_tests_properties(e2e_hostile_${scenario} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "e2e"
-      ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+      ENVIRONMENT "${orv_drivers_env}")
   endforeach()
   # A thousand moves over the network on a 64 x 64 field.
-  add_test(NAME e2e_soak COMMAND ${ORV_E2E_PYTHON} ${e2e_driver} ${e2e_program} soak 1000)
+  add_test(NAME e2e_soak COMMAND ${ORV_E2E_PYTHON} -m drivers.netplay ${e2e_program} soak 1000)
   set_tests_properties(e2e_soak PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77 LABELS "e2e;soak"
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "${orv_drivers_env}")
 endif()

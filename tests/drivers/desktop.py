@@ -24,11 +24,8 @@ import tempfile
 import time
 import types
 
-sys.dont_write_bytecode = True  # nothing is written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-from hosts import Fail, Host, STEP, run, wait_until  # noqa: E402
-from orvrecord import BLUE, RED, Game  # noqa: E402
+from drivers.hosts import Fail, Host, STEP, run, wait_until
+from drivers.orvrecord import BLUE, RED, Game
 
 SKIP = 77
 SCREEN = (1280, 1024)  # the screen of a host's display

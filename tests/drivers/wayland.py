@@ -29,10 +29,7 @@ import tempfile
 import threading
 import time
 
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-from orvrecord import BLUE, RED, Game  # noqa: E402
+from drivers.orvrecord import BLUE, RED, Game
 
 SKIP = 77
 STEP = 20.0
@@ -272,7 +269,7 @@ def check(r):
     # not open with Alt here; the command runs until its question is answered, so
     # it is chosen from a process of its own): the question again, Enter saves,
     # and the program ends.
-    chooser = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--choose", str(r.program.pid), "Exit"],
+    chooser = subprocess.Popen([sys.executable, "-m", "drivers.wayland", "--choose", str(r.program.pid), "Exit"],
                                env={**os.environ, **r.env})
     r.wait_until("the save question at the close",
                  lambda: [w for w in r.windows() if "Save game.ORV ?" in r.texts(w[2])])

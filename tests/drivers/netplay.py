@@ -23,11 +23,8 @@ import signal
 import sys
 import time
 
-sys.dont_write_bytecode = True  # nothing is written into the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from hosts import Fail, STEP, run_scenario, wait_held, wait_until  # noqa: E402
-from orvrecord import BLUE, RED, Game  # noqa: E402
+from drivers.hosts import Fail, STEP, run_scenario, wait_held, wait_until
+from drivers.orvrecord import BLUE, RED, Game
 
 
 class Match:

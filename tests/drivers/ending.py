@@ -22,13 +22,9 @@ import subprocess
 import sys
 import time
 
-sys.dont_write_bytecode = True  # nothing is written into the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-from desktop import Desktop  # noqa: E402
-from hosts import Fail, STEP  # noqa: E402
-from orvrecord import BLUE, RED, Game  # noqa: E402
+from drivers.desktop import Desktop
+from drivers.hosts import Fail, STEP
+from drivers.orvrecord import BLUE, RED, Game
 
 SKIP = 77
 

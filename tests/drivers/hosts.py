@@ -326,7 +326,7 @@ class Stranger:
         return ["ip", "netns", "exec", self.ns] + args
 
     def script(self, args, log):
-        """Starts tests/e2e/stranger.py with args in this host; its output goes to log."""
+        """Starts the stranger (stranger.py) with args in this host; its output goes to log."""
         f = open(os.path.join(self.dir, log), "ab")
         p = subprocess.Popen(self.in_ns([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                       "stranger.py")] + list(args)),

@@ -25,16 +25,12 @@ Exit code 0 when every check held, 1 on a failure, 77 when it cannot run here.
 """
 
 import json
-import os
 import statistics
 import sys
 import time
 
-sys.dont_write_bytecode = True  # nothing is written into the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from hosts import Fail, STEP, run, run_scenario, wait_held, wait_until  # noqa: E402
-from netplay import Match, end_network_game, game_10x8, wait_button  # noqa: E402
+from drivers.hosts import Fail, STEP, run, run_scenario, wait_held, wait_until
+from drivers.netplay import Match, end_network_game, game_10x8, wait_button
 
 MOVE_IN_TIME = 3.0  # seconds a move may take to reach the partner, keys included
 DISCONNECT_IN_TIME = 0.5  # seconds from the click on "Disconnect" to the end of the wait
