@@ -24,6 +24,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -176,7 +177,9 @@ void BM_PictureDraws(benchmark::State& state) {
   TImageList pictures(cell);
   QImage screen(QSize(ScreenW, ScreenH), QImage::Format_RGB32);
   screen.setDevicePixelRatio(dpr);
-  const int cols = int(ScreenW / dpr + cell - 1) / cell, rows = int(ScreenH / dpr + cell - 1) / cell;
+  // The lands that the screen shows: no more than the field has.
+  const int cols = std::min(254, int(ScreenW / dpr + cell - 1) / cell);
+  const int rows = std::min(254, int(ScreenH / dpr + cell - 1) / cell);
   for (auto _ : state) {
     QPainter p(&screen);
     for (int c = 0; c < cols; ++c)
