@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
 # ORV_JOBS caps the build and the tests run at once (a shared machine).
 jobs=${ORV_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_TESTS=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_TESTS=ON -DORV_BENCH=ON
 # Qt's code generator keeps a stamp per target that a test file new to a room does
 # not touch (its "#include \"tst_x.moc\"" then fails); without the stamps it looks
 # again and rewrites only what changed.
