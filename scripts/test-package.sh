@@ -14,6 +14,22 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 
+# The package manager's lock: another apt or dpkg run (an unattended upgrade on a
+# fresh machine, a second test command) may hold it for a while. apt-get waits for it
+# up to ORV_APT_LOCK_WAIT seconds (600), then the test fails and says so.
+lock_wait=${ORV_APT_LOCK_WAIT:-600}
+apt_get() {
+  local err status=0
+  err=$(mktemp)
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" >/dev/null 2>"$err" || status=$?
+  if [ "$status" -ne 0 ] && grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock' "$err"; then
+    echo "package: FAILED: the package manager stayed busy for $lock_wait s (another apt or dpkg run holds its lock); apt-get $1 did not run:" >&2
+  fi
+  cat "$err" >&2
+  rm -f "$err"
+  return "$status"
+}
+
 failures=0
 fail() {
   echo "package: FAILED: $*"
@@ -43,14 +59,14 @@ grep -qw qt6-translations-l10n <<<"$depends" || fail "the package does not depen
 
 # Without the recommended packages, so that the test leaves the machine as it was.
 t0=$(date +%s.%N)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+apt_get install -y -qq --no-install-recommends "$deb" || exit 1
 t1=$(date +%s.%N)
 printf 'package: installed in %.1f s\n' "$(python3 -c "print($t1-$t0)")"
 
 work=$(mktemp -d)
 cleanup() {
   kill "${game:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true
-  dpkg -P orvandel >/dev/null 2>&1 || true
+  apt_get purge -y -qq orvandel 2>/dev/null || dpkg -P orvandel >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
