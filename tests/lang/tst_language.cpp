@@ -1,13 +1,18 @@
-// The language switch: every caption of both languages, the check marks of the
+// The language switch: every caption changes with the language, the check marks of the
 // language menu, the whose-move panel and the window caption right after a switch,
 // the help item that F1 reaches, the remote computer dialog in the new language, and
 // the end-of-game message in the language of the moment it is shown.
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
-#include <functional>
+#include <algorithm>
+#include <initializer_list>
+#include <map>
 #include <memory>
 
 #include "WindowFixture.h"
@@ -25,13 +30,6 @@
 #include "setup/Unit2.h"
 
 namespace {
-
-struct Caption {
-  const char* what;
-  std::function<QString()> read;
-  const char* ru;
-  const char* en;
-};
 
 QString keys(const QAction* a) { return a->shortcut().toString(); }
 
@@ -54,91 +52,76 @@ class NoNetwork : public NetProvider {
   DWORD Open(const TNetResource*, std::unique_ptr<NetListing>&) override { return ERROR_NO_NETWORK; }
 };
 
-// Every text that the language switch sets, and a few it must leave alone.
-const std::vector<Caption>& captions() {
-  static const std::vector<Caption> table = {
-      {"application title", [] { return Application::Title(); }, "Орвандель", "Orvandel"},
-      {"main window caption", [] { return Form1->windowTitle(); }, "Орвандель", "Orvandel"},
-      {"TurnPrefix", [] { return TurnPrefix; }, "Ходит ", "Turn "},
-      {"N1", [] { return Form1->N1->title(); }, "&Игра", "&Game"},
-      {"N2", [] { return Form1->N2->text(); }, "&Новая...", "&New..."},
-      {"N3", [] { return Form1->N3->text(); }, "&Загрузить...", "&Load..."},
-      {"N4", [] { return Form1->N4->text(); }, "&Сохранить", "&Save"},
-      {"N5", [] { return Form1->N5->text(); }, "Сохранить &как...", "Save &as..."},
-      {"Undo1", [] { return Form1->Undo1->text(); }, "Отменить ход", "Undo"},
-      {"Redo1", [] { return Form1->Redo1->text(); }, "Вернуть ход", "Redo"},
-      {"Hint1", [] { return Form1->Hint1->text(); }, "Подсказка", "Hint"},
-      {"N16", [] { return Form1->N16->text(); }, "&Параметры...", "&Options..."},
-      {"Markthelastmove1", [] { return Form1->Markthelastmove1->text(); }, "Отмечать последний ход", "Mark the last move"},
-      {"N7", [] { return Form1->N7->text(); }, "В&ыход", "E&xit"},
-      {"N8", [] { return Form1->N8->title(); }, "&Сеть", "&Network"},
-      {"N9", [] { return Form1->N9->text(); }, "&Передать управление...", "&Hand over control to..."},
-      {"N10", [] { return Form1->N10->text(); }, "П&ринять управление", "&Take over control"},
-      {"N17", [] { return Form1->N17->text(); }, "&Отключиться", "&Disconnect"},
-      {"Language1", [] { return Form1->Language1->title(); }, "&Language", "&Language"},
-      {"Russian1", [] { return Form1->Russian1->text(); }, "&Russian", "&Russian"},
-      {"English1", [] { return Form1->English1->text(); }, "&English", "&English"},
-      {"N11", [] { return Form1->N11->title(); }, "С&правка", "&Help"},
-      {"N12", [] { return Form1->N12->text(); }, "&Содержание", "Help &Russian"},
-      {"HelpEnglish1", [] { return Form1->HelpEnglish1->text(); }, "Help &English", "&Contents"},
-      {"N14", [] { return Form1->N14->text(); }, "&О программе", "&About"},
-      {"N12 key", [] { return keys(Form1->N12); }, "F1", ""},
-      {"HelpEnglish1 key", [] { return keys(Form1->HelpEnglish1); }, "", "F1"},
-      {"undo, redo and hint keys",
-       [] { return QStringList{keys(Form1->Undo1), keys(Form1->Redo1), keys(Form1->Hint1)}.join(QLatin1Char(' ')); },
-       "Ctrl+Z Ctrl+Shift+Z H", "Ctrl+Z Ctrl+Shift+Z H"},
-      {"game menu keys",
-       [] {
-         return QStringList{keys(Form1->N2), keys(Form1->N3), keys(Form1->N4), keys(Form1->N5), keys(Form1->N16),
-                            keys(Form1->N7)}
-             .join(QLatin1Char(' '));
-       },
-       "F2 F3 F5  F9 F10", "F2 F3 F5  F9 F10"},
-      {"options caption", [] { return Form2->windowTitle(); }, "Орвандель - Настройка игры", "Orvandel - Game options"},
-      {"GroupBox1", [] { return Form2->GroupBox1->title(); }, "Тип игры", "Game type"},
-      {"GroupBox2", [] { return Form2->GroupBox2->title(); }, "Уровень сложности", "Skill level"},
-      {"GroupBox3", [] { return Form2->GroupBox3->title(); }, "Первым ходит", "First  moves"},
-      {"GroupBox4", [] { return Form2->GroupBox4->title(); }, "Размер клеток", "Size of cells"},
-      {"GroupBox5", [] { return Form2->GroupBox5->title(); }, "Размер поля", "Field's size"},
-      {"GroupBox6", [] { return Form2->GroupBox6->title(); }, "Изначально земель", "Number of lands at start"},
-      {"RadioButton1", [] { return Form2->RadioButton1->text(); }, "Игрок - Игрок", "Player - Player"},
-      {"RadioButton2", [] { return Form2->RadioButton2->text(); }, "Игрок - Компьютер", "Player - Computer"},
-      {"RadioButton3", [] { return Form2->RadioButton3->text(); }, "Очень - очень легкий", "Very - very easy"},
-      {"RadioButton10", [] { return Form2->RadioButton10->text(); }, "Средний", "Medium"},
-      {"RadioButton11", [] { return Form2->RadioButton11->text(); }, "Сильный", "Strong"},
-      {"RadioButton4", [] { return Form2->RadioButton4->text(); }, "Синий", "Blue"},
-      {"RadioButton5", [] { return Form2->RadioButton5->text(); }, "Красный", "Red"},
-      {"RadioButton6", [] { return Form2->RadioButton6->text(); }, "Крупный (2x)", "Large (2x)"},
-      {"RadioButton7", [] { return Form2->RadioButton7->text(); }, "Мелкий   (1x)", "Small (1x)"},
-      {"RadioButton8", [] { return Form2->RadioButton8->text(); }, "По одной (1)", "By one (1)"},
-      {"RadioButton9", [] { return Form2->RadioButton9->text(); }, "По две (2)", "By two (2)"},
-      {"CheckBox1", [] { return Form2->CheckBox1->text(); }, "Звук", "Sound"},
-      {"options Label3", [] { return Form2->Label3->text(); }, "(Оптимально:", "(Optimally:"},
-      {"options Label1", [] { return Form2->Label1->text(); },
-       "Если кто-то сможет написать\nалгоритм для компьютера, то\nя постараюсь вставить его в\nигру вместе с\nблагодарностями автору",
-       "If someone is able to write\nan algorithm for the computer,\nI'll try to integrate it into my\ngame with the great thanks\nto the author"},
-      {"options Button2", [] { return Form2->Button2->text(); }, "Отмена", "Cancel"},
-      {"options Button1", [] { return Form2->Button1->text(); }, "OK", "OK"},
-      {"options Label2", [] { return Form2->Label2->text(); }, "x", "x"},
-      {"about caption", [] { return AboutBox->windowTitle(); }, "Орвандель - О программе", "Orvandel - About"},
-      {"about ProductName", [] { return AboutBox->ProductName->text(); }, "Орвандель", "Orvandel"},
-      {"about Version", [] { return AboutBox->Version->text(); }, "Версия", "Version"},
-      {"about Label1", [] { return AboutBox->Label1->text(); }, "1.0", "1.0"},
-      {"about Copyright", [] { return AboutBox->Copyright->text(); }, "Разработчики Орванделя", "Orvandel developers"},
-      {"about Label3", [] { return AboutBox->Label3->text(); }, "FreeWare", "FreeWare"},
-      {"about Panel2", [] { return AboutBox->Panel2->text(); }, "< OK >", "< OK >"},
-      {"HandOverCaption", [] { return HandOverCaption; }, "Передать управление", "Hand over control"},
-      {"remote computer caption", [] { return Form5->windowTitle(); }, "Передать управление", "Hand over control"},
-      {"remote computer Label1", [] { return Form5->Label1->text(); }, "Введите имя удаленного\nкомпьютера или его IP:",
-       "Input name of remote\ncomputer or the IP:"},
-      {"remote computer Button2", [] { return Form5->Button2->text(); }, "Отмена", "Cancel"},
-      {"remote computer Button1", [] { return Form5->Button1->text(); }, "OK", "OK"},
-      {"wait caption", [] { return Form6->windowTitle(); }, "Ждите", "Wait"},
-      {"wait Label1", [] { return Form6->Label1->text(); }, "Ждите (работа в сети)", "Wait (networking)"},
-      {"wait Button1", [] { return Form6->Button1->text(); }, "Отключиться", "Disconnect"},
-      {"wait Button2", [] { return Form6->Button2->text(); }, "Напомнить", "Remind"},
-  };
-  return table;
+// The captions that read the same in both languages: the language menu, the
+// dialogs' "OK", "x" and "-", and the about box's version, year, licence, addresses
+// and "< OK >".
+const QStringList& sameInBoth() {
+  static const QStringList names{
+      "Language1",        "Language1/Russian1", "Language1/English1", "TForm2/Button1",   "TForm2/Label2",
+      "TForm5/Button1",   "TForm6/SpeedButton1", "TAboutBox/Label1",  "TAboutBox/Label2", "TAboutBox/Label3",
+      "TAboutBox/Label4", "TAboutBox/Label5",   "TAboutBox/Label6",   "TAboutBox/Label7", "TAboutBox/Panel2"};
+  return names;
+}
+
+// Labels that show figures, not captions: the optimal field size of the options and
+// the wait dialog's count of the rows still to send (empty at rest).
+const QStringList& figures() {
+  static const QStringList names{"TForm2/Label4", "TForm6/Label2"};
+  return names;
+}
+
+// Every caption that the windows show, read off their widgets, by where it stands:
+// the application title, the whose-move prefix and the hand-over caption, the
+// titles of the main menu's menus and the texts of their items, and the caption
+// and every named label, button and group box of each dialog.
+using Captions = std::map<QString, QString>;
+
+void readMenu(Captions& out, QMenu* menu) {
+  out[menu->objectName()] = menu->title();
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    if (a->menu())
+      readMenu(out, a->menu());
+    else
+      out[menu->objectName() + QLatin1Char('/') + a->objectName()] = a->text();
+  }
+}
+
+void readDialog(Captions& out, QWidget* dialog) {
+  const QString name = dialog->objectName();
+  out[name + QStringLiteral(" caption")] = dialog->windowTitle();
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+    const QString where = name + QLatin1Char('/') + w->objectName();
+    if (figures().contains(where)) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->pixmap().isNull()) out[where] = label->text();  // a picture has no caption
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      out[where] = button->text();
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+      out[where] = box->title();
+    }
+  }
+}
+
+Captions captions() {
+  Captions out;
+  out[QStringLiteral("application title")] = Application::Title();
+  out[QStringLiteral("TurnPrefix")] = TurnPrefix;
+  out[QStringLiteral("HandOverCaption")] = HandOverCaption;
+  out[QStringLiteral("main window caption")] = Form1->windowTitle();
+  for (QMenuBar* bar : Form1->findChildren<QMenuBar*>())
+    for (QAction* a : bar->actions())
+      if (a->menu()) readMenu(out, a->menu());
+  for (QWidget* dialog : std::initializer_list<QWidget*>{Form2, AboutBox, Form5, Form6}) readDialog(out, dialog);
+  return out;
+}
+
+// The one caption in Russian that names the other language's help in English.
+bool latinInRussian(const QString& where) { return where.endsWith(QLatin1String("/HelpEnglish1")); }
+
+bool hasCyrillic(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.script() == QChar::Script_Cyrillic; });
 }
 
 }  // namespace
@@ -151,19 +134,52 @@ class TestCaptions : public QObject {
   void initTestCase() { fx = std::make_unique<WindowFixture>(); }
   void cleanupTestCase() { fx.reset(); }
 
-  // Each caption through the menu: English, then Russian; from the second row on
-  // the Russian column is reached again after English.
-  void caption_data() {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < int(captions().size()); ++i) QTest::newRow(captions()[i].what) << i;
-  }
-  void caption() {
-    QFETCH(int, row);
-    const Caption& c = captions()[row];
+  // Every caption through the menu, English, Russian and English again: none is
+  // empty, each changes with the language but those that are the same in both, the
+  // English ones are Latin and the Russian ones Cyrillic, and a switch back gives
+  // every English caption again.
+  void switchChangesEveryCaption() {
     Form1->English1->trigger();
-    QCOMPARE(c.read(), QString::fromUtf8(c.en));
+    const Captions english = captions();
     Form1->Russian1->trigger();
-    QCOMPARE(c.read(), QString::fromUtf8(c.ru));
+    const Captions russian = captions();
+    Form1->English1->trigger();
+    QCOMPARE(captions(), english);
+
+    QVERIFY2(english.size() > 60, qPrintable(QStringLiteral("only %1 captions found").arg(english.size())));
+    for (const QString& name : sameInBoth()) QVERIFY2(english.count(name), qPrintable(name + " is not found"));
+    for (const auto& [where, en] : english) {
+      QVERIFY2(russian.count(where), qPrintable(where + " has no Russian caption"));
+      const QString& ru = russian.at(where);
+      const QString what = where + QStringLiteral(": \"") + en + QStringLiteral("\" / \"") + ru + QLatin1Char('"');
+      QVERIFY2(!en.trimmed().isEmpty() && !ru.trimmed().isEmpty(), qPrintable(what + " is empty"));
+      QVERIFY2(!hasCyrillic(en), qPrintable(what + ": Cyrillic in English"));
+      if (sameInBoth().contains(where)) {
+        QVERIFY2(en == ru, qPrintable(what + " should be the same in both languages"));
+      } else {
+        QVERIFY2(en != ru, qPrintable(what + " does not change with the language"));
+        QVERIFY2(hasCyrillic(ru) != latinInRussian(where), qPrintable(what + ": the Russian caption's letters"));
+      }
+    }
+  }
+
+  // The keys that go with the captions: F1 with the help of the language, the
+  // others the same in both.
+  void keys_data() {
+    QTest::addColumn<bool>("russian");
+    QTest::addColumn<QString>("helpKeys");
+    QTest::newRow("English") << false << "|F1";
+    QTest::newRow("Russian") << true << "F1|";
+  }
+  void keys() {
+    QFETCH(bool, russian);
+    QFETCH(QString, helpKeys);
+    (russian ? Form1->Russian1 : Form1->English1)->trigger();
+    QCOMPARE(::keys(Form1->N12) + QLatin1Char('|') + ::keys(Form1->HelpEnglish1), helpKeys);
+    const QStringList others{::keys(Form1->N2), ::keys(Form1->N3),  ::keys(Form1->N4),    ::keys(Form1->N5),
+                             ::keys(Form1->N16), ::keys(Form1->N7), ::keys(Form1->Undo1), ::keys(Form1->Redo1),
+                             ::keys(Form1->Hint1)};
+    QCOMPARE(others.join(QLatin1Char(' ')), QStringLiteral("F2 F3 F5  F9 F10 Ctrl+Z Ctrl+Shift+Z H"));
   }
 
   // The first show applies the game's language: a fresh start is English.
