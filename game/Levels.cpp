@@ -1,7 +1,6 @@
 #include "game/Levels.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "game/Outlook.h"
@@ -19,9 +18,10 @@ std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : Blue
 //    side's best `captures` of those);
 //  - keep: how many of them, the best one move ahead, it reads further;
 //  - depth: how many moves ahead it reads them at most (a search of alpha-beta),
-//    and at every move after the first how many lands it tries (`widths`);
-//  - budget: the work it may spend on the deeper reading, in lands judged; the
-//    deepest reading completed within it decides.
+//    and at every move after the first how many of the lands judged one move
+//    ahead it reads further (`widths`);
+//  - budget: the work it may spend on readings deeper than two moves, counted in
+//    the lands of the positions judged; the deepest reading completed decides.
 struct Shape {
   int tries;
   int captures;
@@ -31,22 +31,15 @@ struct Shape {
   double budget;
 };
 
-// On a field of more than this many lands a move is weighed in a window around
-// the lands it changed, with the captures that stand ready anywhere on the field.
-static const int WholeFieldArea = std::getenv("ORV_WA") ? std::atoi(std::getenv("ORV_WA")) : 32 * 32;
+// Up to this many lands the whole field is searched so; a larger field is thought
+// out in windows (WindowSearch), which the tournament found the stronger there.
+constexpr int WholeFieldArea = 32 * 32;
 
-Shape shapeOf(Level level, int area) {
-  if (const char* e = std::getenv("ORV_DEPTH"); e && level == Level::Strong && area <= WholeFieldArea) {
-    Shape sh{40, 6, 10, std::atoi(e), {0, 6, 5, 4, 3, 3}, 2e6};
-    if (const char* k = std::getenv("ORV_KEEP")) sh.keep = std::atoi(k);
-    if (const char* w = std::getenv("ORV_W")) for (int i = 1; i < 6; ++i) sh.widths[i] = std::atoi(w);
-    if (const char* b = std::getenv("ORV_BUDGET")) sh.budget = std::atof(b);
-    return sh;
-  }
-  if (level == Level::Strong) {
-    return {40, 6, 10, 5, {0, 8, 6, 5, 4, 3}, 1e6};
-  }
-  return {24, 4, 4, 2, {0, 4}, 0};
+// "Strong" reads its best ten lands up to five moves deep; "Medium" its best six up
+// to three.
+Shape shapeOf(Level level) {
+  if (level == Level::Strong) return {40, 6, 10, 5, {0, 8, 6, 5, 4, 3}, 1e6};
+  return {40, 6, 6, 3, {0, 6, 4}, 2e5};
 }
 
 // The value of a position whose game is over, per land of the margin.
@@ -64,7 +57,7 @@ class Thinker {
   Land choose(const TGameRecord& position, Level level) {
     SearchBoard root(position);
     root.findPockets();
-    shape_ = shapeOf(level, root.cols() * root.rows());
+    shape_ = shapeOf(level);
     std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
     if (tries.empty() || stopped()) return {};
     if (tries.size() == 1) return tries.front().land;

@@ -1,9 +1,8 @@
 #include "game/Outlook.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "game/SearchTrials.h"
+#include "game/SearchTrials.h"  // NoTrial
 
 namespace {
 
@@ -58,22 +57,12 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
   return score;
 }
 
-// Up to this many lands a field's lands are tried one by one: each flood is short,
-// and the counts for all lands at once cost about as much on any field.
-static const int TriedAlone = std::getenv("ORV_TA") ? std::atoi(std::getenv("ORV_TA")) : 400;
-
 Threats Outlook::threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts) {
-  const std::uint16_t* n = nullptr;
-  if (board.cols() * board.rows() <= TriedAlone) {
-    if (!counts_) counts_ = std::make_unique<std::uint16_t[]>(GridSize * GridSize);
-    std::uint16_t* k = counts_.get();
-    for (int c = 1; c <= board.cols(); ++c)
-      for (int r = 1; r <= board.rows(); ++r)
-        k[c * GridSize + r] = board.at(c, r) == FreeLand ? std::uint16_t(board.captureIf(c, r, side)) : NoTrial;
-    n = k;
-  } else {
-    n = trialCounts(board.record(), side);
-  }
+  if (!counts_) counts_ = std::make_unique<std::uint16_t[]>(GridSize * GridSize);
+  std::uint16_t* n = counts_.get();
+  for (int c = 1; c <= board.cols(); ++c)
+    for (int r = 1; r <= board.rows(); ++r)
+      n[c * GridSize + r] = board.at(c, r) == FreeLand ? std::uint16_t(board.captureIf(c, r, side)) : NoTrial;
   if (counts) *counts = n;
   Threats t;
   for (int c = 1; c <= board.cols(); ++c)

@@ -7,7 +7,7 @@
 //    hold a land there, and one placed there is taken with the next move;
 //  - every land of the other side that it walls in as taken: its own, twice over.
 // A position is judged for the side to move once it has taken its best capture,
-// if it has one: the captures that stand ready are read from the trial counts.
+// if it has one.
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +35,9 @@ class Outlook {
 
   // The best and second best trial counts of `side` in `board`; with `counts`, the
   // counts of every land (NoTrial where not tried) are left there too, indexed
-  // column * 256 + row, valid until the next call. A small field tries its lands
-  // one by one, a larger one has the trial counts found for all lands at once.
+  // column * 256 + row, valid until the next call. The lands are tried one by one
+  // (SearchBoard::captureIf): on the fields this judges, up to 32 x 32, that costs
+  // less than the trial counts of all lands at once.
   Threats threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts = nullptr);
 
   // The standing of the side to move once it has taken its best capture.

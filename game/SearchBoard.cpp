@@ -122,7 +122,7 @@ int SearchBoard::play(int c, int r) {
   (mover == BlueLand ? G.BlueLands : G.RedLands) += 1;
   G.FreeLands -= 1;
   int taken = 0;
-  if (pocketMayStand_[sideIndex(mover)] || severalArcs(&G.Cells[0][0], i, mover)) {
+  if (pocketMayStand_[sideIndex(mover)] || (severalArcs(&G.Cells[0][0], i, mover) && enclosesNew(i, mover))) {
     taken = capture(mover);
     pocketMayStand_[sideIndex(mover)] = false;  // every such pocket is taken now
   }
@@ -134,6 +134,44 @@ int SearchBoard::play(int c, int r) {
     pocketMayStand_[sideIndex(enemy)] = enclosedBy(i, enemy);
   G.BlueToMove ^= 1;
   return taken;
+}
+
+bool SearchBoard::enclosesNew(int i, std::uint8_t side) const {
+  const std::uint8_t* cells = &rec_->Cells[0][0];
+  Space& sp = *space_;
+  if (sp.stamp >= 0xFFFFFFF0u) std::memset(sp.mark, 0, sizeof sp.mark), sp.stamp = 0;
+  const std::uint32_t first = sp.stamp + 1;  // every mark of this call is at least this
+  for (const int s : Side) {
+    const Cell n0 = i + s;
+    if (cells[n0] == side || cells[n0] == NoLand || sp.mark[n0] >= first) continue;
+    const std::uint32_t walk = (sp.stamp + 2) & ~1u, open = walk + 1;
+    sp.stamp = open;
+    int n = 0, seen = 0;
+    bool edge = false;
+    sp.mark[n0] = walk;
+    sp.stack[n++] = n0;
+    while (n > 0 && !edge) {
+      const Cell x = sp.stack[--n];
+      sp.pocket[seen++] = x;
+      for (const int d : Side) {
+        const Cell y = x + d;
+        const std::uint8_t v = cells[y];
+        if (v == side) continue;
+        if (v == NoLand || (sp.mark[y] >= first && sp.mark[y] != walk)) {
+          edge = true;  // the edge, or a walk that found it
+          break;
+        }
+        if (sp.mark[y] == walk) continue;
+        sp.mark[y] = walk;
+        sp.stack[n++] = y;
+      }
+    }
+    if (!edge) return true;
+    // This walk's lands reach the edge: a later walk that meets one does too.
+    for (int k = 0; k < seen; ++k) sp.mark[sp.pocket[k]] = open;
+    for (int k = 0; k < n; ++k) sp.mark[sp.stack[k]] = open;
+  }
+  return false;
 }
 
 int SearchBoard::captureIf(int c, int r, std::uint8_t side) const {
@@ -158,47 +196,21 @@ int SearchBoard::captureIf(int c, int r, std::uint8_t side) const {
   cells[i] = side;
   // The land encloses something new only if a walk from one of its neighbours,
   // over lands that are not `side`'s, finds no edge.
-  bool encloses = false;
-  Space& sp = *space_;
-  if (!encloses) {
-    if (sp.stamp >= 0xFFFFFFF0u) std::memset(sp.mark, 0, sizeof sp.mark), sp.stamp = 0;
-    const std::uint32_t first = sp.stamp + 1;  // every mark of this call is at least this
-    for (const int s : Side) {
-      const Cell n0 = i + s;
-      if (cells[n0] == side || cells[n0] == NoLand || sp.mark[n0] >= first) continue;
-      const std::uint32_t walk = (sp.stamp + 2) & ~1u, open = walk + 1;
-      sp.stamp = open;
-      int n = 0, seen = 0;
-      bool edge = false;
-      sp.mark[n0] = walk;
-      sp.stack[n++] = n0;
-      while (n > 0 && !edge) {
-        const Cell x = sp.stack[--n];
-        sp.pocket[seen++] = x;
-        for (const int d : Side) {
-          const Cell y = x + d;
-          const std::uint8_t v = cells[y];
-          if (v == side) continue;
-          if (v == NoLand || (sp.mark[y] >= first && sp.mark[y] != walk)) {
-            edge = true;  // the edge, or a walk that found it
-            break;
-          }
-          if (sp.mark[y] == walk) continue;
-          sp.mark[y] = walk;
-          sp.stack[n++] = y;
-        }
-      }
-      if (!edge) {
-        encloses = true;
-        break;
-      }
-      for (int k = 0; k < seen; ++k) sp.mark[sp.pocket[k]] = open;
-      for (int k = 0; k < n; ++k) sp.mark[sp.stack[k]] = open;
-    }
-  }
+  const bool encloses = enclosesNew(i, side);
   const int n = encloses ? self.capture(side, false) : base;
   cells[i] = FreeLand;
   return n;
+}
+
+int SearchBoard::takePockets() {
+  const std::uint8_t mover = toMove();
+  standing_[0] = standing_[1] = -1;
+  changed_ = {};
+  if (!pocketMayStand_[sideIndex(mover)]) return 0;
+  const int taken = capture(mover);
+  pocketMayStand_[sideIndex(mover)] = false;
+  if (taken > 0) pocketMayStand_[sideIndex(other(mover))] = true;
+  return taken;
 }
 
 bool SearchBoard::enclosedBy(int cell, std::uint8_t side) const {

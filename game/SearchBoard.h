@@ -62,6 +62,10 @@ class SearchBoard {
   // The lands that the last move changed: the land taken and those captured.
   const FieldRect& lastChange() const { return changed_; }
 
+  // Takes for the side to move the pockets that it would take with any move, as if
+  // ahead of its move, and leaves it to move; returns the lands taken.
+  int takePockets();
+
   // What `side` would capture by taking the free land (c, r), the board left as it
   // is: a flood of the field where a capture may follow, else nothing.
   int captureIf(int c, int r, std::uint8_t side) const;
@@ -75,6 +79,9 @@ class SearchBoard {
   // The captures of `mover`, by a flood of the field; with `take` false, only
   // counted.
   int capture(std::uint8_t mover, bool take = true);
+  // Whether `side`'s land at `cell`, just placed, walls in something: a walk from
+  // one of its neighbours over lands not `side`'s that finds no edge.
+  bool enclosesNew(int cell, std::uint8_t side) const;
   // Whether the land at `cell` lies in a pocket enclosed by `side`.
   bool enclosedBy(int cell, std::uint8_t side) const;
 

@@ -37,6 +37,7 @@ Shape shapeOf(Level level) {
 // the first one: the lands it changed and so many lands around them.
 constexpr int WholeFieldArea = 48 * 48;
 constexpr int WindowMargin = 12;
+constexpr int MaxChange = 40;
 
 struct Try {
   Land land;
@@ -52,6 +53,10 @@ class Thinker {
     SearchBoard root(position);
     root.findPockets();
     windowed_ = root.cols() * root.rows() > WholeFieldArea;
+    // Pockets that the side to move takes with any move are taken first, once: the
+    // lands tried are weighed after them, and each trial floods no more than its
+    // own move calls for.
+    if (windowed_) root.takePockets();
     std::vector<Try> tries = candidates(root, 0);
     if (windowed_) {
       around_ = std::make_unique<Surroundings>();
@@ -95,6 +100,10 @@ class Thinker {
     if (!windowed_) return -search(child, 1, -1e18, -alpha);
     // The window, and what it was worth before the move, as the measure of the move.
     FieldRect w = child.lastChange();
+    // A move that takes pockets all over the field (as every move does where
+    // pockets stand everywhere) is weighed around the land itself: what it takes
+    // far away every other move takes too.
+    if (w.width() > MaxChange || w.height() > MaxChange) w = {land.col, land.row, land.col, land.row};
     w = {std::max(1, w.c0 - WindowMargin), std::max(1, w.r0 - WindowMargin), std::min(root.cols(), w.c1 + WindowMargin),
          std::min(root.rows(), w.r1 + WindowMargin)};
     surround(root, w);
