@@ -171,6 +171,31 @@ class TestLevels : public QObject {
     QVERIFY(std::memcmp(before.get(), &GameRecord, sizeof GameRecord) == 0);
   }
 
+  // The pockets that any move of the side to move takes are taken ahead of its
+  // move; the side to move stays, the other side's pockets stay.
+  void takePocketsAheadOfTheMove() {
+    install(fixture("........\n"
+                    "..B...R.\n"
+                    ".BRB.RBR\n"
+                    "..B...R.\n"
+                    "........"),
+            true);
+    SearchBoard board(GameRecord);
+    QCOMPARE(board.takePockets(), 1);
+    QCOMPARE(board.at(3, 3), std::uint8_t(BlueLand));
+    QCOMPARE(board.at(7, 3), std::uint8_t(BlueLand));
+    QCOMPARE(board.toMove(), std::uint8_t(BlueLand));
+    QCOMPARE(board.lands(BlueLand), 6);
+    QCOMPARE(board.lands(RedLand), 4);
+    QCOMPARE(board.freeLands(), 30);
+    QCOMPARE(board.takePockets(), 0);
+    // Blue's land then takes nothing more; red's next land, anywhere, takes blue's
+    // land in red's ring.
+    QCOMPARE(board.play(1, 5), 0);
+    QCOMPARE(board.play(1, 1), 1);
+    QCOMPARE(board.at(7, 3), std::uint8_t(RedLand));
+  }
+
   // A window of a board is a field of its own: the lands of the rectangle, counted.
   void windowIsAFieldOfItsOwn() {
     Rng rng(11);
@@ -401,10 +426,17 @@ class TestLevels : public QObject {
     }
   }
 
-  // A search told to stop gives up and names no land.
+  // A search told to stop gives up and names no land, on a field searched whole and
+  // on one searched in windows.
+  void stopGivesUp_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("24 x 24") << 24;
+    QTest::newRow("100 x 100") << 100;
+  }
   void stopGivesUp() {
+    QFETCH(int, size);
     Rng rng(3);
-    randomPosition(rng, 100, 100, 0.3, false);
+    randomPosition(rng, size, size, 0.3, false);
     const std::atomic<bool> stop{true};
     for (const Level level : {Level::Medium, Level::Strong}) QCOMPARE(chooseLand(GameRecord, level, &stop), Land{});
   }
