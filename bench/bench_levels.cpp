@@ -2,8 +2,9 @@
 // positions of a game: on 8 x 8, 16 x 16, 24 x 24 and 32 x 32 the positions of a
 // game of "Strong" against the one-move-ahead player, on 254 x 254 those of a game
 // of random players that build next to their lands; each game kept at ten stages
-// (5 %, 15 %, ... 95 % of its moves). "Very - very easy" on the same positions for
-// comparison.
+// (5 %, 15 %, ... 95 % of its moves); besides, ten busy random 254 x 254 fields (a
+// quarter of the lands blue, a quarter red, the rest free), where every land may
+// capture something. "Very - very easy" on the same positions for comparison.
 //
 // At the end a table on standard error gives, per field and level, the median and the largest time
 // over the positions of its game.
@@ -29,6 +30,7 @@ struct Position {
   int size;
   int stage;
   TGameRecord record;
+  bool busy = false;  // a random field rather than a game's
 };
 
 std::vector<Position>& positions() {
@@ -76,6 +78,16 @@ void bigGame() {
   });
 }
 
+void busyFields() {
+  for (int k = 0; k < 10; ++k) {
+    Rng rng(std::uint64_t(2540 + k));
+    randomField(rng, 254, 254, 0.25, 0.25);
+    finishPosition(254, 254, k % 2 == 0);
+    keep(254, k);
+    positions().back().busy = true;
+  }
+}
+
 void level(benchmark::State& state, const Position* p, Level lv) {
   for (auto _ : state) {
     if (lv == Level::VeryVeryEasy) {
@@ -96,7 +108,8 @@ const char* levelName(Level lv) {
 }
 
 std::string benchName(const Position& p, Level lv) {
-  return std::string("level/") + levelName(lv) + "/" + std::to_string(p.size) + "/stage" + std::to_string(p.stage);
+  return std::string("level/") + levelName(lv) + "/" + std::to_string(p.size) + (p.busy ? "/busy" : "/stage") +
+         std::to_string(p.stage);
 }
 
 }  // namespace
@@ -108,6 +121,7 @@ int main(int argc, char** argv) {
   resetGameState();
   for (int size : {8, 16, 24, 32}) smallGame(size);
   bigGame();
+  busyFields();
   const Level levels[] = {Level::VeryVeryEasy, Level::Medium, Level::Strong};
   for (const Position& p : positions())
     for (const Level lv : levels)
@@ -116,18 +130,19 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   summary("\n%-10s %-10s %10s %12s %12s\n", "field", "level", "positions", "median ms", "largest ms");
-  for (int size : {8, 16, 24, 32, 254})
+  for (const auto& [size, busy] : {std::pair{8, false}, {16, false}, {24, false}, {32, false}, {254, false}, {254, true}})
     for (const Level lv : levels) {
       std::vector<double> ms;
       for (const Position& p : positions()) {
-        if (p.size != size) continue;
+        if (p.size != size || p.busy != busy) continue;
         const auto it = reporter.seconds.find(benchName(p, lv));
         if (it != reporter.seconds.end()) ms.push_back(it->second * 1e3);
       }
       if (ms.empty()) continue;
       std::sort(ms.begin(), ms.end());
       const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-      summary("%3d x %-4d %-10s %10zu %12.2f %12.2f\n", size, size, levelName(lv), ms.size(), median, ms.back());
+      summary("%3d x %-4d %-10s %10zu %12.2f %12.2f%s\n", size, size, levelName(lv), ms.size(), median, ms.back(),
+              busy ? "  (busy random fields)" : "");
     }
   benchmark::Shutdown();
   return 0;
