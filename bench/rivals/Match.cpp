@@ -14,10 +14,10 @@ void Clock::add(double seconds) {
   ++moves;
 }
 
-GameResult playGame(const Board& start, Player& blue, Player& red) {
+GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves) {
   GameResult result;
   Board b = start;
-  while (!b.over()) {
+  for (int moves = 0; !b.over() && (maxMoves <= 0 || moves < maxMoves); ++moves) {
     const bool blueMoves = b.toMove() == Blue;
     Player& p = blueMoves ? blue : red;
     const auto t0 = std::chrono::steady_clock::now();
@@ -32,6 +32,11 @@ GameResult playGame(const Board& start, Player& blue, Player& red) {
   }
   result.blue = b.lands(Blue);
   result.red = b.lands(Red);
+  if (!b.over() && !result.fault) {
+    const Standing st = standing(b);
+    result.blue += st.walled[Blue];
+    result.red += st.walled[Red];
+  }
   result.end = b;
   return result;
 }
