@@ -31,9 +31,13 @@ struct Shape {
   double budget;
 };
 
-// Up to this many lands the whole field is searched so; a larger field is thought
-// out in windows (WindowSearch), which the tournament found the stronger there.
-constexpr int WholeFieldArea = 32 * 32;
+// Up to this many lands the whole field is searched so, which the rivals found the
+// stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
+// A field larger than 32 x 32 is given a budget of work that grows with its lands,
+// twice as fast: a position judged there costs more lands, and the larger field has
+// more to read.
+constexpr int WholeFieldArea = 48 * 48;
+constexpr int PlainBudgetArea = 32 * 32;
 
 // "Strong" reads its best ten lands up to five moves deep; "Medium" its best six up
 // to three.
@@ -58,6 +62,7 @@ class Thinker {
     SearchBoard root(position);
     root.findPockets();
     shape_ = shapeOf(level);
+    if (area(root) > PlainBudgetArea) shape_.budget *= 2 * area(root) / PlainBudgetArea;
     std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
     if (tries.empty() || stopped()) return {};
     if (tries.size() == 1) return tries.front().land;
