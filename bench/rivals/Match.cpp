@@ -41,11 +41,12 @@ GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves)
   return result;
 }
 
-Board opening(int cols, int rows, int number) {
+Board opening(int cols, int rows, int number, int spread) {
   Board b = Board::plainStart(cols, rows);
-  if (number == 0) return b;
+  if (number == 0 && spread <= 0) return b;
   Chances chances(0x6f70656eULL ^ (std::uint64_t(cols) << 40) ^ (std::uint64_t(rows) << 24) ^ std::uint64_t(number));
-  const int moves = 2 * (1 + number % 3);  // 2, 4 or 6 lands, as many for each side
+  // 2, 4 or 6 lands, as many for each side; or the moves of a middle position
+  const int moves = spread > 0 ? spread : 2 * (1 + number % 3);
   std::vector<int> near;
   for (int m = 0; m < moves && !b.over(); ++m) {
     landsNear(b, 2, near);

@@ -32,7 +32,9 @@ GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves 
 
 // The start of a game: 0 is the plain start (two lands each at the centre, blue to
 // move); any other number adds a few lands each, chosen at random near the centre,
-// the same for a given field and number, blue to move again.
-Board opening(int cols, int rows, int number);
+// the same for a given field and number, blue to move again. With `spread`, every
+// number, 0 too, starts from a middle position instead: so many moves, each a land
+// chosen at random near the lands taken, captures and all.
+Board opening(int cols, int rows, int number, int spread = 0);
 
 }  // namespace rivals
