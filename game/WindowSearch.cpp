@@ -230,10 +230,37 @@ class Thinker {
   std::vector<Try> quiet_;
 };
 
+// While every land taken lies within a rectangle that, with a ring of free lands
+// around it, fits a field that "Strong" searches whole, its search on that rectangle
+// alone is exact: a region that reaches the rectangle's border reaches the field's
+// edge over the free lands beyond. The early moves on a large field are so thought
+// out by the stronger search.
+constexpr int ExactRing = 2;
+constexpr int ExactArea = 48 * 48;
+
+FieldRect exactWindow(const SearchBoard& board) {
+  FieldRect taken;
+  for (int c = 1; c <= board.cols(); ++c)
+    for (int r = 1; r <= board.rows(); ++r)
+      if (board.at(c, r) != FreeLand) taken.add(c, r);
+  if (taken.empty()) return {};
+  const FieldRect w{std::max(1, taken.c0 - ExactRing), std::max(1, taken.r0 - ExactRing),
+                    std::min(board.cols(), taken.c1 + ExactRing), std::min(board.rows(), taken.r1 + ExactRing)};
+  if (w.width() * w.height() > ExactArea || (w.width() == board.cols() && w.height() == board.rows())) return {};
+  return w;
+}
+
 }  // namespace
 
 Land windowSearch(const TGameRecord& position, Level level, const std::atomic<bool>* stop) {
   const SearchBoard board(position);
+  if (level == Level::Strong) {
+    if (const FieldRect w = exactWindow(board); !w.empty()) {
+      const SearchBoard cut(board, w);
+      const Land land = chooseLand(cut.record(), level, stop);
+      return land.col == 0 ? land : Land{w.c0 + land.col - 1, w.r0 + land.row - 1};
+    }
+  }
   Thinker thinker(stop);
   return thinker.choose(board, shapeOf(level));
 }
