@@ -59,6 +59,7 @@ class Thinker {
     if (windowed_) root.takePockets();
     std::vector<Try> tries = candidates(root, 0);
     if (windowed_) {
+      threats_ = captureLands(root, other(root.toMove()));
       around_ = std::make_unique<Surroundings>();
       rootRace_ = std::make_unique<Surroundings>();
       for (const std::uint8_t side : {BlueLand, RedLand})
@@ -111,7 +112,43 @@ class Thinker {
     appraisal_.of(before, false, around_.get());
     work_ += area(before);
     const double base = appraisal_.margin(root.toMove());
-    return -search(after, 1, -1e18, -alpha - base) - base;
+    // The other side's best capture that lies beyond the window still stands after
+    // the move: its enemy lands change hands, its free lands become the other
+    // side's.
+    double lost = 0;
+    for (const Try& t : threats_)
+      if (!(t.land == land) && !inside(w, t.land)) {
+        lost = 2 * t.order;
+        break;
+      }
+    return -search(after, 1, -1e18, -alpha - base - lost) - base - lost;
+  }
+
+  // Whether a land is taken within two steps (corners too) of (c, r).
+  static bool nearLands(const SearchBoard& b, int c, int r) {
+    for (int cc = std::max(1, c - 2); cc <= std::min(b.cols(), c + 2); ++cc)
+      for (int rr = std::max(1, r - 2); rr <= std::min(b.rows(), r + 2); ++rr)
+        if (b.at(cc, rr) == BlueLand || b.at(cc, rr) == RedLand) return true;
+    return false;
+  }
+
+  static bool inside(const FieldRect& w, const Land& l) {
+    return l.col >= w.c0 && l.col <= w.c1 && l.row >= w.r0 && l.row <= w.r1;
+  }
+
+  // The lands where `side` would capture something in `b`, with the trial counts,
+  // the largest first.
+  std::vector<Try> captureLands(const SearchBoard& b, std::uint8_t side) {
+    std::vector<Try> found;
+    const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
+    work_ += 2 * area(b);
+    for (int c = 1; c <= b.cols(); ++c)
+      for (int r = 1; r <= b.rows(); ++r) {
+        const std::uint16_t n = counts[c * GridSize + r];
+        if (n != NoTrial && n > 0) found.push_back({{c, r}, double(n)});
+      }
+    std::stable_sort(found.begin(), found.end(), [](const Try& x, const Try& y) { return x.order > y.order; });
+    return found;
   }
 
   // What lies around window w of the root's field.
@@ -200,10 +237,17 @@ class Thinker {
 
     appraisal_.of(b, true, ply == 0 ? nullptr : around_.get());
     work_ += 2 * area(b);
+    // On a large field the quiet lands lie near the lands taken: a single land far
+    // out in the open seems to gain much by the lines, and leaves the fight.
     quiet_.clear();
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r)
-        if (b.at(c, r) == FreeLand) quiet_.push_back({{c, r}, appraisal_.lineGain(c, r, me)});
+        if (b.at(c, r) == FreeLand && (!windowed_ || nearLands(b, c, r)))
+          quiet_.push_back({{c, r}, appraisal_.lineGain(c, r, me)});
+    if (quiet_.empty())
+      for (int c = 1; c <= b.cols(); ++c)
+        for (int r = 1; r <= b.rows(); ++r)
+          if (b.at(c, r) == FreeLand) quiet_.push_back({{c, r}, appraisal_.lineGain(c, r, me)});
     // The best of them, ties in scan order.
     const auto better = [](const Try& x, const Try& y) {
       if (x.order != y.order) return x.order > y.order;
@@ -228,6 +272,7 @@ class Thinker {
   std::unique_ptr<Surroundings> around_;    // of the window being thought about
   std::unique_ptr<Surroundings> rootRace_;  // the race of every land of the root's field
   std::vector<Try> quiet_;
+  std::vector<Try> threats_;  // the other side's capture lands at the root, the largest first
 };
 
 // While every land taken lies within a rectangle that, with a ring of free lands
