@@ -33,9 +33,9 @@ struct Shape {
 
 // Up to this many lands the whole field is searched so, which the rivals found the
 // stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
-// A field larger than 32 x 32 is given a budget of work that grows with its lands,
-// twice as fast: a position judged there costs more lands, and the larger field has
-// more to read.
+// A field larger than 32 x 32 is given twice its lands' share of the budget of
+// 32 x 32 (3.6 times the budget on 50 x 37): a position judged there costs more
+// lands, and the larger field has more to read.
 constexpr int WholeFieldArea = 48 * 48;
 constexpr int PlainBudgetArea = 32 * 32;
 
