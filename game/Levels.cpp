@@ -33,9 +33,9 @@ struct Shape {
 
 // Up to this many lands the whole field is searched so, which the rivals found the
 // stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
-// A field larger than 32 x 32 is given twice its lands' share of the budget of
-// 32 x 32 (3.6 times the budget on 50 x 37): a position judged there costs more
-// lands, and the larger field has more to read.
+// A field larger than 32 x 32 is given its lands' share of the budget of 32 x 32
+// (1.8 times it on 50 x 37), since a position judged there costs more lands; twice
+// that played better against the rivals but took up to 1.7 s on two cores.
 constexpr int WholeFieldArea = 48 * 48;
 constexpr int PlainBudgetArea = 32 * 32;
 
@@ -62,7 +62,7 @@ class Thinker {
     SearchBoard root(position);
     root.findPockets();
     shape_ = shapeOf(level);
-    if (area(root) > PlainBudgetArea) shape_.budget *= 2 * area(root) / PlainBudgetArea;
+    if (area(root) > PlainBudgetArea) shape_.budget *= area(root) / PlainBudgetArea;
     std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
     if (tries.empty() || stopped()) return {};
     if (tries.size() == 1) return tries.front().land;
