@@ -1,9 +1,11 @@
 // The answer's time of the stronger computer levels, "Medium" and "Strong", on the
 // positions of a game: on 8 x 8, 16 x 16, 24 x 24 and 32 x 32 the positions of a
-// game of "Strong" against the one-move-ahead player, on 254 x 254 those of a game
+// game of "Strong" against the one-move-ahead player, on 50 x 37 those of the greedy
+// opponent against the one-move-ahead player, on 254 x 254 those of a game
 // of random players that build next to their lands; each game kept at ten stages
-// (5 %, 15 %, ... 95 % of its moves). "Very - very easy" on the same positions for
-// comparison.
+// (5 %, 15 %, ... 95 % of its moves); besides, ten busy random 254 x 254 fields (a
+// quarter of the lands blue, a quarter red, the rest free), where every land may
+// capture something. "Very - very easy" on the same positions for comparison.
 //
 // At the end a table on standard error gives, per field and level, the median and the largest time
 // over the positions of its game.
@@ -26,9 +28,11 @@ using namespace searchpos;
 namespace {
 
 struct Position {
-  int size;
+  int size;  // columns
+  int rows;
   int stage;
   TGameRecord record;
+  bool busy = false;  // a random field rather than a game's
 };
 
 std::vector<Position>& positions() {
@@ -36,9 +40,10 @@ std::vector<Position>& positions() {
   return all;
 }
 
-void keep(int size, int stage) {
+void keep(int size, int stage, int rows = 0) {
   Position p;
   p.size = size;
+  p.rows = rows ? rows : size;
   p.stage = stage;
   std::memcpy(&p.record, &GameRecord, sizeof p.record);
   positions().push_back(std::move(p));
@@ -47,23 +52,30 @@ void keep(int size, int stage) {
 // The positions of a game before each move, played once to count them and once
 // more to keep its stages.
 template <class Play>
-void keepStages(int size, Play&& play) {
+void keepStages(int size, Play&& play, int rows = 0) {
   int moves = 0;
   play([&] { ++moves; });
   int done = 0, stage = 0;
   play([&] {
     ++done;
-    if (stage < 10 && done >= (2 * stage + 1) * moves / 20 && GameRecord.FreeLands > 0) keep(size, stage++);
+    if (stage < 10 && done >= (2 * stage + 1) * moves / 20 && GameRecord.FreeLands > 0) keep(size, stage++, rows);
   });
 }
 
-void smallGame(int size) {
-  keepStages(size, [&](auto&& afterMove) {
-    tournament::Setup s;
-    s.cols = s.rows = size;
-    s.seed = std::uint64_t(size);
-    tournament::play(s, tournament::Player::Strong, tournament::Player::OneMove, [&](bool, double) { afterMove(); });
-  });
+// On 50 x 37 the greedy opponent plays instead of "Strong", so that the positions
+// are found in seconds.
+void smallGame(int size, int rows = 0) {
+  keepStages(
+      size,
+      [&](auto&& afterMove) {
+        tournament::Setup s;
+        s.cols = size;
+        s.rows = rows ? rows : size;
+        s.seed = std::uint64_t(size);
+        const tournament::Player first = rows ? tournament::Player::Greedy : tournament::Player::Strong;
+        tournament::play(s, first, tournament::Player::OneMove, [&](bool, double) { afterMove(); });
+      },
+      rows);
 }
 
 void bigGame() {
@@ -74,6 +86,16 @@ void bigGame() {
       return true;
     });
   });
+}
+
+void busyFields() {
+  for (int k = 0; k < 10; ++k) {
+    Rng rng(std::uint64_t(2540 + k));
+    randomField(rng, 254, 254, 0.25, 0.25);
+    finishPosition(254, 254, k % 2 == 0);
+    keep(254, k);
+    positions().back().busy = true;
+  }
 }
 
 void level(benchmark::State& state, const Position* p, Level lv) {
@@ -96,7 +118,9 @@ const char* levelName(Level lv) {
 }
 
 std::string benchName(const Position& p, Level lv) {
-  return std::string("level/") + levelName(lv) + "/" + std::to_string(p.size) + "/stage" + std::to_string(p.stage);
+  const std::string field = std::to_string(p.size) + (p.rows != p.size ? "x" + std::to_string(p.rows) : "");
+  return std::string("level/") + levelName(lv) + "/" + field + (p.busy ? "/busy" : "/stage") +
+         std::to_string(p.stage);
 }
 
 }  // namespace
@@ -107,7 +131,9 @@ int main(int argc, char** argv) {
 
   resetGameState();
   for (int size : {8, 16, 24, 32}) smallGame(size);
+  smallGame(50, 37);
   bigGame();
+  busyFields();
   const Level levels[] = {Level::VeryVeryEasy, Level::Medium, Level::Strong};
   for (const Position& p : positions())
     for (const Level lv : levels)
@@ -116,18 +142,25 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   summary("\n%-10s %-10s %10s %12s %12s\n", "field", "level", "positions", "median ms", "largest ms");
-  for (int size : {8, 16, 24, 32, 254})
+  struct Row {
+    int cols, rows;
+    bool busy;
+  };
+  for (const Row& row : {Row{8, 8, false}, Row{16, 16, false}, Row{24, 24, false}, Row{32, 32, false}, Row{50, 37, false},
+                         Row{254, 254, false}, Row{254, 254, true}})
     for (const Level lv : levels) {
+      const auto [size, rows, busy] = row;
       std::vector<double> ms;
       for (const Position& p : positions()) {
-        if (p.size != size) continue;
+        if (p.size != size || p.rows != rows || p.busy != busy) continue;
         const auto it = reporter.seconds.find(benchName(p, lv));
         if (it != reporter.seconds.end()) ms.push_back(it->second * 1e3);
       }
       if (ms.empty()) continue;
       std::sort(ms.begin(), ms.end());
       const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-      summary("%3d x %-4d %-10s %10zu %12.2f %12.2f\n", size, size, levelName(lv), ms.size(), median, ms.back());
+      summary("%3d x %-4d %-10s %10zu %12.2f %12.2f%s\n", size, rows, levelName(lv), ms.size(), median, ms.back(),
+              busy ? "  (busy random fields)" : "");
     }
   benchmark::Shutdown();
   return 0;

@@ -1,15 +1,15 @@
-// The tournament of the computer's levels. Every pairing plays on square fields of
-// 8 to 32 lands a side, with blue and with red moving first, from the plain start
-// and from a few random opening moves (fixed seeds), each setup twice: each player
-// once with each colour. On request also one setup on a 254 x 254 field. Prints a
-// table of wins, draws and losses per pairing and field size, and the time each
-// player took for a move.
+// The tournament of the computer's levels. Every pairing plays on fields of 8 x 8,
+// 10 x 10, 13 x 13, 19 x 19, 25 x 25 and 50 x 37, with blue and with red moving
+// first, from the plain start and from a few random opening moves (fixed seeds),
+// each setup twice: each player once with each colour. On request also one setup
+// on a 254 x 254 field (two games). Prints a table of wins, draws and losses per
+// pairing and field, and the time the pairing's first player took for a move.
 //
-//   tournament                          every pairing, the small fields
-//   tournament --pair strong,medium     one pairing (random, onemove, veryeasy,
-//                                       medium, strong)
+//   tournament                          every pairing, the smaller fields
+//   tournament --pair strong,greedy     one pairing (random, onemove, veryeasy,
+//                                       medium, strong, greedy, alpha-beta, uct)
 //   tournament --openings 8             setups per field and first mover (4)
-//   tournament --sizes 8,16,32          the small fields (8,12,16,20,24,32)
+//   tournament --sizes 8,13,50x37       the smaller fields
 //   tournament --big                    also 254 x 254; --only-big: only that
 //   tournament --jobs 4                 games played by 4 processes at once (1)
 //   tournament --games                  one line per game
@@ -33,21 +33,28 @@ using namespace tournament;
 namespace {
 
 Player playerNamed(const std::string& n) {
-  for (const Player p : {Player::Random, Player::OneMove, Player::VeryEasy, Player::Medium, Player::Strong}) {
+  for (const Player p : {Player::Random, Player::OneMove, Player::VeryEasy, Player::Medium, Player::Strong,
+                         Player::Greedy, Player::AlphaBeta, Player::Uct}) {
     std::string name = nameOf(p);
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     if (n == name) return p;
   }
-  std::fprintf(stderr, "unknown player %s (random, onemove, veryeasy, medium, strong)\n", n.c_str());
+  std::fprintf(stderr, "unknown player %s (random, onemove, veryeasy, medium, strong, greedy, alpha-beta, uct)\n",
+               n.c_str());
   std::exit(2);
 }
 
-std::vector<int> numbers(const char* p) {
-  std::vector<int> out;
+// Fields "8,13,50x37": a number alone is a square field.
+std::vector<std::pair<int, int>> fields(const char* p) {
+  std::vector<std::pair<int, int>> out;
   while (*p) {
-    out.push_back(std::atoi(p));
+    const int cols = std::atoi(p);
+    while (*p && *p != ',' && *p != 'x') ++p;
+    const int rows = *p == 'x' ? std::atoi(++p) : cols;
     while (*p && *p != ',') ++p;
     if (*p == ',') ++p;
+    if (cols >= MinFieldSize && cols <= MaxFieldSize && rows >= MinFieldSize && rows <= MaxFieldSize)
+      out.push_back({cols, rows});
   }
   return out;
 }
@@ -140,13 +147,12 @@ std::vector<Outcome> playAll(const std::vector<Game>& games, const std::vector<s
 
 int main(int argc, char** argv) {
   std::vector<std::pair<Player, Player>> pairings = {
-      {Player::Strong, Player::VeryEasy}, {Player::Strong, Player::OneMove}, {Player::Strong, Player::Medium},
-      {Player::Medium, Player::VeryEasy}, {Player::Medium, Player::OneMove}, {Player::Strong, Player::Random},
-      {Player::VeryEasy, Player::OneMove},
+      {Player::Strong, Player::Greedy}, {Player::Strong, Player::AlphaBeta}, {Player::Strong, Player::Uct},
+      {Player::Strong, Player::Medium}, {Player::Medium, Player::Greedy},   {Player::Medium, Player::VeryEasy},
   };
   int openings = 4, jobs = 1;
   bool big = false, small = true, perGame = false;
-  std::vector<int> sizes = {8, 12, 16, 20, 24, 32};
+  std::vector<std::pair<int, int>> sizes = {{8, 8}, {10, 10}, {13, 13}, {19, 19}, {25, 25}, {50, 37}};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pair" && i + 1 < argc) {
@@ -156,7 +162,7 @@ int main(int argc, char** argv) {
     } else if (a == "--openings" && i + 1 < argc) {
       openings = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--sizes" && i + 1 < argc) {
-      sizes = numbers(argv[++i]);
+      sizes = fields(argv[++i]);
     } else if (a == "--jobs" && i + 1 < argc) {
       jobs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--big") {
@@ -168,7 +174,7 @@ int main(int argc, char** argv) {
       perGame = true;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--pair a,b] [--openings n] [--sizes 8,16,...] [--big|--only-big] [--jobs n] [--games]\n",
+                   "usage: %s [--pair a,b] [--openings n] [--sizes 8,13,50x37,...] [--big|--only-big] [--jobs n] [--games]\n",
                    argv[0]);
       return 2;
     }
@@ -178,15 +184,16 @@ int main(int argc, char** argv) {
   // openings of one to three random moves a side, with one or two lands each.
   std::vector<Setup> setups;
   if (small)
-    for (const int size : sizes)
+    for (const auto& [cols, rows] : sizes)
       for (int o = 0; o < openings; ++o)
         for (const bool blueFirst : {true, false}) {
           Setup s;
-          s.cols = s.rows = size;
+          s.cols = cols;
+          s.rows = rows;
           s.blueFirst = blueFirst;
           s.landsPerSide = o % 2 == 0 ? 2 : 1;
           s.openingMoves = o == 0 ? 0 : 1 + o % 3;
-          s.seed = std::uint64_t(1000 * size + 10 * o + blueFirst);
+          s.seed = std::uint64_t(1000 * cols + 10 * o + blueFirst + 100000 * (rows != cols ? rows : 0));
           setups.push_back(s);
         }
   if (big) {
@@ -208,12 +215,15 @@ int main(int argc, char** argv) {
   for (int p = 0; p < int(pairings.size()); ++p) {
     const auto& [a, b] = pairings[p];
     Score total;
-    std::map<int, Score> bySize;
+    std::map<std::pair<int, int>, Score> bySize;
+    std::map<std::pair<int, int>, std::vector<double>> timesBySize;
     for (std::size_t i = 0; i < games.size(); ++i) {
       if (games[i].pairing != p) continue;
       const Outcome& o = outcomes[i];
       const Setup& s = games[i].setup;
-      for (Score* sc : {&total, &bySize[s.cols]})
+      auto& t = timesBySize[{s.cols, s.rows}];
+      t.insert(t.end(), o.ms[0].begin(), o.ms[0].end());
+      for (Score* sc : {&total, &bySize[{s.cols, s.rows}]})
         ++(o.fault == 1 || (!o.fault && o.mine < o.theirs) ? sc->losses
            : o.fault == 2 || o.mine > o.theirs             ? sc->wins
                                                            : sc->draws);
@@ -226,11 +236,15 @@ int main(int argc, char** argv) {
                     o.fault ? "  (a land that is not free chosen)" : "");
     }
     const std::string title = std::string(nameOf(a)) + " - " + nameOf(b);
-    std::printf("%-24s %6d %6d %6d %6d %6.0f%%\n", title.c_str(), total.games(), total.wins, total.draws, total.losses,
-                100 * total.winShare());
-    for (const auto& [size, sc] : bySize)
-      std::printf("  %3d x %-3d              %6d %6d %6d %6d %6.0f%%\n", size, size, sc.games(), sc.wins, sc.draws,
-                  sc.losses, 100 * sc.winShare());
+    std::printf("%-24s %6d %6d %6d %6d %6.0f%%   %s ms a move: median, most\n", title.c_str(), total.games(),
+                total.wins, total.draws, total.losses, 100 * total.winShare(), nameOf(a));
+    for (const auto& [size, sc] : bySize) {
+      std::vector<double>& t = timesBySize[size];
+      std::sort(t.begin(), t.end());
+      std::printf("  %3d x %-3d              %6d %6d %6d %6d %6.0f%%   %8.2f %8.2f\n", size.first, size.second,
+                  sc.games(), sc.wins, sc.draws, sc.losses, 100 * sc.winShare(), t.empty() ? 0.0 : t[t.size() / 2],
+                  t.empty() ? 0.0 : t.back());
+    }
   }
 
   std::printf("\n%-12s %10s %10s %10s %10s\n", "player", "moves", "mean ms", "median ms", "most ms");

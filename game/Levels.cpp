@@ -1,84 +1,108 @@
 #include "game/Levels.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
-#include "game/Appraisal.h"
+#include "game/Outlook.h"
 #include "game/SearchBoard.h"
 #include "game/SearchTrials.h"
+#include "game/WindowSearch.h"
 
 namespace {
 
 std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
 
-// How far a level looks: at most so many moves ahead, and at each of them how
-// many quiet lands, own captures and lands that stop a capture of the other side
-// it tries; the work it may spend, in cells walked. A search deeper than one move
-// is given up when the work runs out, and the deepest one completed decides.
+// How a level thinks.
+//  - tries: the lands it weighs one move ahead, besides its captures and the lands
+//    where the other side would capture (its own best `captures` and the other
+//    side's best `captures` of those);
+//  - keep: how many of them, the best one move ahead, it reads further;
+//  - depth: how many moves ahead it reads them at most (a search of alpha-beta),
+//    and at every move after the first how many of the lands judged one move
+//    ahead it reads further (`widths`);
+//  - budget: the work it may spend on readings deeper than two moves, counted in
+//    the lands of the positions judged; the deepest reading completed decides.
 struct Shape {
+  int tries;
+  int captures;
+  int keep;
   int depth;
-  int widths[3];
-  int captures[3];
-  int stops[3];
+  int widths[6];
   double budget;
 };
 
-// "Medium" weighs each of its tries after the other side's best capture in answer.
-// "Strong" looks three moves ahead, its try, the other side's answer and its own
-// next move, each weighed after the other side's best capture; the budget keeps a
-// rare position with captures everywhere from taking much longer than the others.
+// Up to this many lands the whole field is searched so, which the rivals found the
+// stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
+// A field larger than 32 x 32 is given its lands' share of the budget of 32 x 32
+// (1.8 times it on 50 x 37), since a position judged there costs more lands; twice
+// that played better against the rivals but took up to 1.7 s on two cores.
+constexpr int WholeFieldArea = 48 * 48;
+constexpr int PlainBudgetArea = 32 * 32;
+
+// "Strong" reads its best ten lands up to five moves deep; "Medium" its best six up
+// to three.
 Shape shapeOf(Level level) {
-  if (level == Level::Strong) return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, 16e6};
-  return {1, {8}, {6}, {6}, 0};
+  if (level == Level::Strong) return {40, 6, 10, 5, {0, 8, 6, 5, 4, 3}, 1e6};
+  return {40, 6, 6, 3, {0, 6, 4}, 2e5};
 }
 
-// On a large field the moves after the first are thought out on a window around
-// the first one: the lands it changed and so many lands around them.
-constexpr int WholeFieldArea = 48 * 48;
-constexpr int WindowMargin = 12;
+// The value of a position whose game is over, per land of the margin.
+constexpr double Final = 1000;
 
 struct Try {
   Land land;
-  double order;
+  double value;
 };
 
 class Thinker {
  public:
   explicit Thinker(const std::atomic<bool>* stop) : stop_(stop) {}
 
-  Land choose(const SearchBoard& position, const Shape& shape) {
-    shape_ = shape;
+  Land choose(const TGameRecord& position, Level level) {
     SearchBoard root(position);
     root.findPockets();
-    windowed_ = root.cols() * root.rows() > WholeFieldArea;
-    std::vector<Try> tries = candidates(root, 0);
-    if (windowed_) {
-      around_ = std::make_unique<Surroundings>();
-      rootRace_ = std::make_unique<Surroundings>();
-      for (const std::uint8_t side : {BlueLand, RedLand})
-        for (int c = 0; c <= root.cols() + 1; ++c)
-          for (int r = 0; r <= root.rows() + 1; ++r)
-            rootRace_->race[side - 1][c * GridSize + r] = appraisal_.race(side, c, r);
-    }
+    shape_ = shapeOf(level);
+    if (area(root) > PlainBudgetArea) shape_.budget *= area(root) / PlainBudgetArea;
+    std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
+    if (tries.empty() || stopped()) return {};
+    if (tries.size() == 1) return tries.front().land;
 
-    Land best;
-    for (depth_ = 1; depth_ <= shape.depth; ++depth_) {
-      Land found;
-      double alpha = -1e18;
-      outOfWork_ = false;
-      for (const Try& t : tries) {
-        if (stopped() || (outOfWork_ = depth_ > 1 && work_ > shape_.budget)) break;
-        const double score = valueOf(root, t.land, alpha);
-        if (score > alpha) alpha = score, found = t.land;
-      }
+    // Every land one move ahead.
+    for (Try& t : tries) {
       if (stopped()) return {};
-      if (outOfWork_) break;
-      best = found;
-      // The best land first at the next depth.
-      std::stable_partition(tries.begin(), tries.end(), [&](const Try& t) { return t.land == best; });
+      t.value = oneAhead(root, t.land);
     }
-    return best;
+    std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) { return a.value > b.value; });
+    if (shape_.keep <= 1 || shape_.depth <= 1) return tries.front().land;
+    tries.resize(std::min<std::size_t>(tries.size(), std::size_t(shape_.keep)));
+
+    // Deeper, one move more at a time, while the work lasts.
+    Land best = tries.front().land;
+    for (int depth = 2; depth <= shape_.depth; ++depth) {
+      double alpha = -1e18;
+      Land found;
+      bool complete = true;
+      // A reading deeper than two moves is given up when it would spend more than
+      // a quarter more than the budget.
+      hardLimit_ = depth > 2 ? 1.25 * shape_.budget : 1e300;
+      for (Try& t : tries) {
+        if (stopped()) return {};
+        SearchBoard child(root);
+        child.play(t.land.col, t.land.row);
+        const double v = -search(child, depth - 1, 1, -1e18, -alpha);
+        if (work_ > hardLimit_) {
+          complete = false;
+          break;
+        }
+        t.value = v;
+        if (v > alpha) alpha = v, found = t.land;
+      }
+      if (!complete || stopped()) break;
+      best = found;
+      std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) { return a.value > b.value; });
+      if (work_ > shape_.budget) break;
+    }
+    return stopped() ? Land{} : best;
   }
 
  private:
@@ -87,85 +111,47 @@ class Thinker {
     return stopped_;
   }
 
-  // The first move's worth, at least as good as `alpha` to tell exactly.
-  double valueOf(const SearchBoard& root, const Land& land, double alpha) {
-    SearchBoard child(root);
-    child.play(land.col, land.row);
-    work_ += area(root);
-    if (!windowed_) return -search(child, 1, -1e18, -alpha);
-    // The window, and what it was worth before the move, as the measure of the move.
-    FieldRect w = child.lastChange();
-    w = {std::max(1, w.c0 - WindowMargin), std::max(1, w.r0 - WindowMargin), std::min(root.cols(), w.c1 + WindowMargin),
-         std::min(root.rows(), w.r1 + WindowMargin)};
-    surround(root, w);
-    const SearchBoard before(root, w), after(child, w);
-    appraisal_.of(before, false, around_.get());
-    work_ += area(before);
-    const double base = appraisal_.margin(root.toMove());
-    return -search(after, 1, -1e18, -alpha - base) - base;
-  }
-
-  // What lies around window w of the root's field.
-  void surround(const SearchBoard& root, const FieldRect& w) {
-    for (int side = 0; side < 2; ++side)
-      for (int c = 0; c <= w.width() + 1; ++c)
-        for (int r = 0; r <= w.height() + 1; ++r) {
-          if (c != 0 && c != w.width() + 1 && r != 0 && r != w.height() + 1) continue;
-          const int fc = w.c0 + c - 1, fr = w.r0 + r - 1;
-          const bool edge = fc < 1 || fc > root.cols() || fr < 1 || fr > root.rows();
-          around_->race[side][c * GridSize + r] = edge ? 0 : rootRace_->race[side][fc * GridSize + fr];
-        }
-  }
-
   static double area(const SearchBoard& b) { return double(b.cols()) * b.rows(); }
 
-  // The side to move's outlook: the best of its tries, each answered as well as the
-  // other side can.
-  double search(const SearchBoard& b, int ply, double alpha, double beta) {
-    if (ply == depth_ || b.freeLands() == 0) return settle(b);
-    const std::vector<Try> tries = candidates(b, ply);
+  // The side to move's outlook after the other side's move `land`, from its side.
+  double oneAhead(const SearchBoard& b, const Land& land) {
+    SearchBoard child(b);
+    child.play(land.col, land.row);
+    return -leaf(child);
+  }
+
+  double leaf(const SearchBoard& b) {
+    work_ += area(b);
+    if (b.freeLands() == 0) return Final * (b.lands(b.toMove()) - b.lands(other(b.toMove())));
+    return outlook_.judge(b);
+  }
+
+  // Alpha-beta from the side to move of b, `depth` moves more. Every land worth
+  // trying is judged one move ahead; the best `widths[ply]` of them are read
+  // further (all of them count at the last move).
+  double search(const SearchBoard& b, int depth, int ply, double alpha, double beta) {
+    if (depth == 0 || b.freeLands() == 0 || stopped() || work_ > hardLimit_) return leaf(b);
+    std::vector<Try> tries = candidates(b, shape_.tries, shape_.captures);
+    for (Try& t : tries) t.value = oneAhead(b, t.land);
+    std::stable_sort(tries.begin(), tries.end(), [](const Try& x, const Try& y) { return x.value > y.value; });
+    if (depth == 1) return tries.empty() ? leaf(b) : tries.front().value;
     double best = -1e18;
-    for (const Try& t : tries) {
-      if (stopped() || (outOfWork_ = outOfWork_ || work_ > shape_.budget)) break;
+    const int width = shape_.widths[ply];
+    for (int k = 0; k < int(tries.size()) && k < width; ++k) {
       SearchBoard child(b);
-      child.play(t.land.col, t.land.row);
-      work_ += area(b);
-      const double score = -search(child, ply + 1, -beta, -alpha);
-      best = std::max(best, score);
-      alpha = std::max(alpha, score);
+      child.play(tries[k].land.col, tries[k].land.row);
+      const double v = -search(child, depth - 1, ply + 1, -beta, -alpha);
+      best = std::max(best, v);
+      alpha = std::max(alpha, v);
       if (alpha >= beta) break;
     }
     return best;
   }
 
-  // The side to move's margin once it has taken its best capture, if it has one.
-  double settle(const SearchBoard& b) {
-    const std::uint8_t me = b.toMove();
-    if (b.freeLands() == 0) return double(b.lands(me) - b.lands(other(me)));
-    const std::uint16_t* counts = trialCounts(trials_, b.record(), me);
-    work_ += 3 * area(b);  // the counts and the appraisal
-    int best = 0;
-    Land at;
-    for (int c = 1; c <= b.cols(); ++c)
-      for (int r = 1; r <= b.rows(); ++r) {
-        const std::uint16_t n = counts[c * GridSize + r];
-        if (n != NoTrial && n > best) best = n, at = {c, r};
-      }
-    if (best == 0) {
-      appraisal_.of(b, false, around_.get());
-      return appraisal_.margin(me);
-    }
-    SearchBoard after(b);
-    after.play(at.col, at.row);
-    work_ += 2 * area(b);
-    appraisal_.of(after, false, around_.get());
-    return appraisal_.margin(me);
-  }
-
-  // The lands worth trying for the side to move, in the order to try them: its
-  // captures, the lands where the other side would capture, and the quiet lands
-  // that gain most by the lines.
-  std::vector<Try> candidates(const SearchBoard& b, int ply) {
+  // The lands worth trying for the side to move: its best captures, the lands where
+  // the other side captures most, then the quiet lands by what lies around them,
+  // `quiet` of them; each land once.
+  std::vector<Try> candidates(const SearchBoard& b, int quiet, int captures) {
     const std::uint8_t me = b.toMove();
     std::vector<Try> out;
     const auto add = [&](const Land& l, double order) {
@@ -174,57 +160,73 @@ class Thinker {
       out.push_back({l, order});
       return true;
     };
-    const auto largest = [&](std::uint8_t side, int most, double base) {
-      std::vector<Try> found;
-      const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
-      work_ += 2 * area(b);
+    for (const std::uint8_t side : {me, other(me)}) {
+      const std::uint16_t* counts = nullptr;
+      outlook_.threats(b, side, &counts);
+      found_.clear();
       for (int c = 1; c <= b.cols(); ++c)
         for (int r = 1; r <= b.rows(); ++r) {
           const std::uint16_t n = counts[c * GridSize + r];
-          if (n != NoTrial && n > 0) found.push_back({{c, r}, base + n});
+          if (n != NoTrial && n > 0) found_.push_back({{c, r}, double(n)});
         }
-      std::stable_sort(found.begin(), found.end(), [](const Try& x, const Try& y) { return x.order > y.order; });
-      for (int k = 0; k < int(found.size()) && k < most; ++k) add(found[k].land, found[k].order);
-    };
-    largest(me, shape_.captures[ply], 2e6);
-    largest(other(me), shape_.stops[ply], 1e6);
+      std::stable_sort(found_.begin(), found_.end(), [](const Try& x, const Try& y) { return x.value > y.value; });
+      for (int k = 0; k < int(found_.size()) && k < captures; ++k) add(found_[k].land, found_[k].value);
+    }
+    quietLands(b, me);
+    const int keep = std::min<int>(quiet + int(out.size()), int(found_.size()));
+    std::partial_sort(found_.begin(), found_.begin() + keep, found_.end(), [](const Try& x, const Try& y) {
+      if (x.value != y.value) return x.value > y.value;
+      return x.land.col != y.land.col ? x.land.col < y.land.col : x.land.row < y.land.row;
+    });
+    for (int k = 0, taken = 0; k < keep && taken < quiet; ++k) taken += add(found_[k].land, 0);
+    return out;
+  }
 
-    appraisal_.of(b, true, ply == 0 ? nullptr : around_.get());
-    work_ += 2 * area(b);
-    quiet_.clear();
+  // Every free land next to a land taken (corners too), or every free land when
+  // none is, into found_ with what lies around it: a wall of its own that it
+  // extends, the other side's lands that it meets, two runs of its own that it
+  // joins.
+  void quietLands(const SearchBoard& b, std::uint8_t me) {
+    found_.clear();
+    const std::uint8_t* cells = &b.record().Cells[0][0];
+    constexpr int Ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
+    const std::uint8_t them = other(me);
+    for (int c = 1; c <= b.cols(); ++c)
+      for (int r = 1; r <= b.rows(); ++r) {
+        const int i = c * GridSize + r;
+        if (cells[i] != FreeLand) continue;
+        int mine = 0, theirs = 0, runs = 0;
+        bool before = cells[i + Ring[7]] == me;
+        for (const int s : Ring) {
+          const bool here = cells[i + s] == me;
+          mine += here;
+          theirs += cells[i + s] == them;
+          runs += here && !before;
+          before = here;
+        }
+        if (mine + theirs == 0) continue;
+        found_.push_back({{c, r}, 3.0 * std::min(mine, 2) + 2.0 * std::min(theirs, 3) + (runs >= 2 ? 2 : 0)});
+      }
+    if (!found_.empty()) return;
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r)
-        if (b.at(c, r) == FreeLand) quiet_.push_back({{c, r}, appraisal_.lineGain(c, r, me)});
-    // The best of them, ties in scan order.
-    const auto better = [](const Try& x, const Try& y) {
-      if (x.order != y.order) return x.order > y.order;
-      return x.land.col != y.land.col ? x.land.col < y.land.col : x.land.row < y.land.row;
-    };
-    const int width = shape_.widths[ply];
-    const int keep = std::min<int>(width + int(out.size()), int(quiet_.size()));
-    std::partial_sort(quiet_.begin(), quiet_.begin() + keep, quiet_.end(), better);
-    for (int k = 0, taken = 0; k < keep && taken < width; ++k) taken += add(quiet_[k].land, quiet_[k].order);
-    return out;
+        if (cells[c * GridSize + r] == FreeLand) found_.push_back({{c, r}, 0});
   }
 
   const std::atomic<bool>* stop_;
   bool stopped_ = false;
   Shape shape_{};
-  int depth_ = 1;
-  double work_ = 0;  // cells walked so far
-  bool outOfWork_ = false;
-  bool windowed_ = false;
-  Appraisal appraisal_;
-  TrialSpace trials_;  // the work space of the trial counts
-  std::unique_ptr<Surroundings> around_;    // of the window being thought about
-  std::unique_ptr<Surroundings> rootRace_;  // the race of every land of the root's field
-  std::vector<Try> quiet_;
+  double work_ = 0;  // lands of the positions judged
+  double hardLimit_ = 1e300;
+  Outlook outlook_;
+  std::vector<Try> found_;
 };
 
 }  // namespace
 
 Land chooseLand(const TGameRecord& position, Level level, const std::atomic<bool>* stop) {
-  const SearchBoard board(position);
+  if (position.FreeLands == 0) return {};
+  if (int(position.ColCount) * position.RowCount > WholeFieldArea) return windowSearch(position, level, stop);
   Thinker thinker(stop);
-  return thinker.choose(board, shapeOf(level));
+  return thinker.choose(position, level);
 }

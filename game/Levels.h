@@ -2,7 +2,9 @@
 
 // The computer's levels of play. "Very - very easy" is the one-move-ahead search of
 // poisk, played on the game in progress; the stronger levels think on a copy of the
-// position and look further ahead.
+// position and look further ahead: on fields of up to 32 x 32 an alpha-beta search
+// over the lands judged one move ahead (Levels.cpp), on larger ones a search in
+// windows around the first move (WindowSearch.cpp).
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +24,8 @@ struct Land {
 // depends only on the position and the level: the search spends an amount of work,
 // never of time. When `stop` becomes true the search gives up and returns {0, 0},
 // as it does when no land is free. It works on a copy of the position and never
-// touches the game in progress; one search runs at a time (the searches share their
-// work space with the trial counts).
+// touches the game in progress. On fields of up to 32 x 32 a search owns all its
+// work space; on larger ones it shares that of the trial counts, so one such search
+// runs at a time.
 Land chooseLand(const TGameRecord& position, Level level, const std::atomic<bool>* stop = nullptr);
 

@@ -10,8 +10,10 @@
 // (corners included) form two or more separate arcs, and a pocket that the mover
 // takes with any move can only stand on the field after the other side played into
 // the mover's enclosure, or took lands. The board keeps, per side, whether such a
-// pocket may stand, and floods only when a capture may follow. The floods of every
-// board share one work space: boards are played on one thread at a time.
+// pocket may stand, and floods only when a capture may follow. A board and its
+// copies (windows included) share the work space of their floods: they are played
+// on one thread at a time, and a copy handed to another thread takes a space of its
+// own with ownSpace().
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,11 @@ class SearchBoard {
   SearchBoard(const SearchBoard& board, const FieldRect& window);
   SearchBoard(const SearchBoard& other);
   SearchBoard& operator=(const SearchBoard&) = delete;
+  ~SearchBoard();
+
+  // Gives this board (and the copies made of it from now on) a work space apart
+  // from the board it was copied from.
+  void ownSpace();
 
   // The position as a game record: Cells, ColCount, RowCount, BlueToMove and the
   // three counts; nothing else of it is meaningful.
@@ -55,6 +62,14 @@ class SearchBoard {
   // The lands that the last move changed: the land taken and those captured.
   const FieldRect& lastChange() const { return changed_; }
 
+  // Takes for the side to move the pockets that it would take with any move, as if
+  // ahead of its move, and leaves it to move; returns the lands taken.
+  int takePockets();
+
+  // What `side` would capture by taking the free land (c, r), the board left as it
+  // is: a flood of the field where a capture may follow, else nothing.
+  int captureIf(int c, int r, std::uint8_t side) const;
+
   // Finds out for both sides whether a pocket that its next move would take stands
   // on the field (one flood each), so that copies of this board play without one.
   void findPockets();
@@ -64,12 +79,19 @@ class SearchBoard {
   // The captures of `mover`, by a flood of the field; with `take` false, only
   // counted.
   int capture(std::uint8_t mover, bool take = true);
+  // Whether `side`'s land at `cell`, just placed, walls in something: a walk from
+  // one of its neighbours over lands not `side`'s that finds no edge.
+  bool enclosesNew(int cell, std::uint8_t side) const;
   // Whether the land at `cell` lies in a pocket enclosed by `side`.
   bool enclosedBy(int cell, std::uint8_t side) const;
 
+  struct Space;
   std::unique_ptr<TGameRecord> rec_;
+  std::shared_ptr<Space> space_;
   // Per side (blue, red): whether a pocket holding a land of the other side may
-  // stand enclosed by it.
-  bool pocketMayStand_[2] = {true, true};
+  // stand enclosed by it, and once captureIf has found out, how many lands such
+  // pockets hold (-1 while unknown).
+  mutable bool pocketMayStand_[2] = {true, true};
+  mutable int standing_[2] = {-1, -1};
   FieldRect changed_;
 };

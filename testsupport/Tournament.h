@@ -11,7 +11,9 @@
 //    "Very - very easy" takes its own captures); without a capture, a free land
 //    next to its own lands at random, else any free land at random;
 //  - "very easy": the search of "Very - very easy", poisk;
-//  - "medium", "strong": the stronger levels.
+//  - "medium", "strong": the stronger levels;
+//  - "greedy", "alpha-beta", "uct": opponents written apart from the levels' code
+//    (Opponents.h).
 // The random choices come from a generator seeded per game, so that every game can
 // be played again.
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Opponents.h"
 #include "SearchPositions.h"
 #include "game/Levels.h"
 #include "game/Search.h"
@@ -26,7 +29,7 @@
 
 namespace tournament {
 
-enum class Player { Random, OneMove, VeryEasy, Medium, Strong };
+enum class Player { Random, OneMove, VeryEasy, Medium, Strong, Greedy, AlphaBeta, Uct };
 
 inline const char* nameOf(Player p) {
   switch (p) {
@@ -35,12 +38,16 @@ inline const char* nameOf(Player p) {
     case Player::VeryEasy: return "very easy";
     case Player::Medium: return "medium";
     case Player::Strong: return "strong";
+    case Player::Greedy: return "greedy";
+    case Player::AlphaBeta: return "alpha-beta";
+    case Player::Uct: return "uct";
   }
   return "?";
 }
 
-// The land `player` takes for the side to move of the game in progress.
-inline Land choose(Player player, searchpos::Rng& rng) {
+// The land `player` takes for the side to move of the game in progress, the last
+// move having been `last` ({0, 0} before the first).
+inline Land choose(Player player, searchpos::Rng& rng, const Land& last = {}) {
   TGameRecord& G = GameRecord;
   const std::uint8_t side = G.BlueToMove == 1 ? BlueLand : RedLand;
   Land land;
@@ -66,6 +73,21 @@ inline Land choose(Player player, searchpos::Rng& rng) {
       break;
     case Player::Medium: land = chooseLand(G, Level::Medium); break;
     case Player::Strong: land = chooseLand(G, Level::Strong); break;
+    case Player::Greedy: {
+      const opponents::Move m = opponents::greedy(G, {last.col, last.row});
+      land = {m.c, m.r};
+      break;
+    }
+    case Player::AlphaBeta: {
+      const opponents::Move m = opponents::alphaBeta(G, {last.col, last.row});
+      land = {m.c, m.r};
+      break;
+    }
+    case Player::Uct: {
+      const opponents::Move m = opponents::uct(G, {last.col, last.row}, rng);
+      land = {m.c, m.r};
+      break;
+    }
   }
   return land;
 }
@@ -101,15 +123,17 @@ Result play(const Setup& s, Player blue, Player red, Timed&& timed) {
   searchpos::NullView view;
   TGameRecord& G = GameRecord;
   Result out;
+  Land last;
   for (int k = 0; k < 2 * s.openingMoves && G.FreeLands > 0; ++k) {
     int c = 0, r = 0;
     searchpos::randomFree(rng, c, r);
     hod(view, c, r);
+    last = {c, r};
   }
   while (G.FreeLands > 0) {
     const bool blueMoves = G.BlueToMove == 1;
     const auto start = std::chrono::steady_clock::now();
-    const Land land = choose(blueMoves ? blue : red, rng);
+    const Land land = choose(blueMoves ? blue : red, rng, last);
     timed(blueMoves, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (land.col < 1 || land.col > G.ColCount || land.row < 1 || land.row > G.RowCount ||
         G.Cells[land.col][land.row] != FreeLand) {
@@ -117,6 +141,7 @@ Result play(const Setup& s, Player blue, Player red, Timed&& timed) {
       return out;
     }
     hod(view, land.col, land.row);
+    last = land;
     ++out.moves;
   }
   out.blue = G.BlueLands;

@@ -25,12 +25,16 @@ struct GameResult {
   Board end;              // the position at the end (or at the fault)
 };
 
-// Plays `start` to its end, each side choosing in turn.
-GameResult playGame(const Board& start, Player& blue, Player& red);
+// Plays `start` to its end, each side choosing in turn; with `maxMoves`, stops after
+// so many moves, and each side then counts its lands and the free lands it has
+// walled in.
+GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves = 0);
 
 // The start of a game: 0 is the plain start (two lands each at the centre, blue to
 // move); any other number adds a few lands each, chosen at random near the centre,
-// the same for a given field and number, blue to move again.
-Board opening(int cols, int rows, int number);
+// the same for a given field and number, blue to move again. With `spread`, every
+// number, 0 too, starts from a middle position instead: so many moves, each a land
+// chosen at random near the lands taken, captures and all.
+Board opening(int cols, int rows, int number, int spread = 0);
 
 }  // namespace rivals

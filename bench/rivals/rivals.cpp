@@ -81,6 +81,10 @@ void usage(FILE* to) {
                "  --first N         the first opening's number (default 0, the plain start)\n"
                "  --jobs N          games played at once, each in a process (default 4)\n"
                "  --seed N          the players' chances (default 1)\n"
+               "  --moves N         stops each game after N moves and counts the lands held\n"
+               "                    and the free lands walled in (default 0: to the end)\n"
+               "  --spread N        every start a middle position: N moves at random near the\n"
+               "                    lands taken (default 0)\n"
                "  --quiet           no line per game on standard error\n"
                "players: random, onemove (baselines), greedy, alphabeta, uct, tactician (rivals),\n"
                "         strong, medium (the computer's levels); settings may follow a name,\n"
@@ -94,7 +98,7 @@ void usage(FILE* to) {
 int main(int argc, char** argv) {
   std::vector<std::string> rivalList = rivalNames(), opponentList = levelNames();
   std::vector<Field> fields = {{8, 8}, {10, 10}, {13, 13}, {19, 19}, {25, 25}, {50, 37}};
-  int openings = 3, firstOpening = 0, jobs = 4;
+  int openings = 3, firstOpening = 0, jobs = 4, maxMoves = 0, spread = 0;
   std::uint64_t seed = 1;
   bool quiet = false;
   for (int a = 1; a < argc; ++a) {
@@ -123,6 +127,8 @@ int main(int argc, char** argv) {
     else if (arg == "--first") firstOpening = std::atoi(value().c_str());
     else if (arg == "--jobs") jobs = std::atoi(value().c_str());
     else if (arg == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
+    else if (arg == "--spread") spread = std::atoi(value().c_str());
+    else if (arg == "--moves") maxMoves = std::atoi(value().c_str());
     else if (arg == "--quiet") quiet = true;
     else if (arg == "--help" || arg == "-h") {
       usage(stdout);
@@ -181,8 +187,9 @@ int main(int argc, char** argv) {
         const std::uint64_t gameSeed = seed * 1000003ULL + std::uint64_t(game.opening) * 7919ULL + std::uint64_t(field.cols * 256 + field.rows);
         rival->seed(gameSeed);
         opponent->seed(gameSeed + 1);
-        const Board start = opening(field.cols, field.rows, game.opening);
-        const GameResult res = game.rivalBlue ? playGame(start, *rival, *opponent) : playGame(start, *opponent, *rival);
+        const Board start = opening(field.cols, field.rows, game.opening, spread);
+        const GameResult res = game.rivalBlue ? playGame(start, *rival, *opponent, maxMoves)
+                                                : playGame(start, *opponent, *rival, maxMoves);
         Outcome& out = outcomes[g];
         out.rivalLands = game.rivalBlue ? res.blue : res.red;
         out.opponentLands = game.rivalBlue ? res.red : res.blue;

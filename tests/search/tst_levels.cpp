@@ -1,5 +1,7 @@
-// The stronger levels: the board they think on plays as the rules do, the
-// appraisal counts enclosed lands for the side that holds them, the levels take and
+// The stronger levels: the board they think on plays as the rules do and tells
+// what a land would capture as the trial counts do, the outlook counts enclosed
+// lands for the side that holds them, the opponents of the tournament play by the
+// rules too, the levels take and
 // stop captures, always answer with a free land while one is left, choose the same
 // land for the same position, give up when stopped, and "Strong" beats the
 // one-move-ahead player.
@@ -14,7 +16,8 @@
 #include "SearchPositions.h"
 #include "Tournament.h"
 #include "common/TestMain.h"
-#include "game/Appraisal.h"
+#include "game/Outlook.h"
+#include "game/SearchTrials.h"
 #include "game/Levels.h"
 #include "game/SearchBoard.h"
 
@@ -103,6 +106,96 @@ class TestLevels : public QObject {
     QVERIFY(captures > 0);
   }
 
+  // The opponents of the tournament keep a field of their own: it plays every move
+  // as hod does, captures included.
+  void opponentsFieldPlaysAsTheRules_data() {
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("scatter");
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 6; ++seed) {
+      QTest::addRow("builder %d", seed) << 4 + 3 * seed << 6 + 2 * seed << false << seed;
+      QTest::addRow("scatter %d", seed) << 6 + 2 * seed << 4 + 3 * seed << true << seed;
+    }
+    QTest::newRow("builder 70 x 60") << 70 << 60 << false << 9;
+  }
+  void opponentsFieldPlaysAsTheRules() {
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(bool, scatter);
+    QFETCH(int, seed);
+    Rng rng{std::uint64_t(seed + 100)};
+    NewGame g;
+    g.Cols = cols;
+    g.Rows = rows;
+    g.LandsPerSide = 1 + seed % 2;
+    newpos(g);
+    NullView view;
+    opponents::Field field(GameRecord);
+    int captures = 0;
+    while (GameRecord.FreeLands > 0) {
+      const std::uint8_t side = GameRecord.BlueToMove == 1 ? BlueLand : RedLand;
+      int c = 0, r = 0;
+      if (scatter || !rng.chance(0.8) || !freeNextTo(rng, side, c, r)) randomFree(rng, c, r);
+      const int tried = field.tryCapture(field.idx(c, r), side);
+      const int before = side == BlueLand ? GameRecord.BlueLands : GameRecord.RedLands;
+      hod(view, c, r);
+      const int taken = field.play(field.idx(c, r));
+      QCOMPARE(taken, (side == BlueLand ? GameRecord.BlueLands : GameRecord.RedLands) - before - 1);
+      QCOMPARE(tried, taken);
+      for (int cc = 1; cc <= cols; ++cc)
+        for (int rr = 1; rr <= rows; ++rr) QCOMPARE(field.v[std::size_t(field.idx(cc, rr))], GameRecord.Cells[cc][rr]);
+      QCOMPARE(field.lands[FreeLand], int(GameRecord.FreeLands));
+      captures += taken > 0;
+    }
+    QVERIFY(captures > 0);
+  }
+
+  // Each opponent answers with a free land, early and late in a game.
+  void opponentsAnswerWithAFreeLand_data() {
+    QTest::addColumn<int>("player");
+    QTest::addColumn<double>("taken");
+    for (const auto p : {tournament::Player::Greedy, tournament::Player::AlphaBeta, tournament::Player::Uct})
+      for (const double taken : {0.05, 0.5, 0.95})
+        QTest::addRow("%s %.0f%%", tournament::nameOf(p), taken * 100) << int(p) << taken;
+  }
+  void opponentsAnswerWithAFreeLand() {
+    QFETCH(int, player);
+    QFETCH(double, taken);
+    Rng rng(std::uint64_t(player * 10 + int(taken * 10)));
+    randomPosition(rng, 9, 8, taken, false);
+    if (GameRecord.FreeLands == 0) QSKIP("the game ended before");
+    const auto before = std::make_unique<TGameRecord>(GameRecord);
+    const Land l = tournament::choose(tournament::Player(player), rng, {4, 4});
+    QVERIFY2(isFree(l), qPrintable(QStringLiteral("%1,%2").arg(l.col).arg(l.row)));
+    QVERIFY(std::memcmp(before.get(), &GameRecord, sizeof GameRecord) == 0);
+  }
+
+  // The pockets that any move of the side to move takes are taken ahead of its
+  // move; the side to move stays, the other side's pockets stay.
+  void takePocketsAheadOfTheMove() {
+    install(fixture("........\n"
+                    "..B...R.\n"
+                    ".BRB.RBR\n"
+                    "..B...R.\n"
+                    "........"),
+            true);
+    SearchBoard board(GameRecord);
+    QCOMPARE(board.takePockets(), 1);
+    QCOMPARE(board.at(3, 3), std::uint8_t(BlueLand));
+    QCOMPARE(board.at(7, 3), std::uint8_t(BlueLand));
+    QCOMPARE(board.toMove(), std::uint8_t(BlueLand));
+    QCOMPARE(board.lands(BlueLand), 6);
+    QCOMPARE(board.lands(RedLand), 4);
+    QCOMPARE(board.freeLands(), 30);
+    QCOMPARE(board.takePockets(), 0);
+    // Blue's land then takes nothing more; red's next land, anywhere, takes blue's
+    // land in red's ring.
+    QCOMPARE(board.play(1, 5), 0);
+    QCOMPARE(board.play(1, 1), 1);
+    QCOMPARE(board.at(7, 3), std::uint8_t(RedLand));
+  }
+
   // A window of a board is a field of its own: the lands of the rectangle, counted.
   void windowIsAFieldOfItsOwn() {
     Rng rng(11);
@@ -125,70 +218,70 @@ class TestLevels : public QObject {
     for (int c = 0; c <= 11; ++c) QCOMPARE(window.at(c, 0), std::uint8_t(NoLand));
   }
 
-  // What the appraisal counts for blue, against red.
-  void appraisal_data() {
+  // What the outlook counts for blue, against red: the lands held and what each
+  // side walls in (a free land as its own, a land of the other side twice over).
+  // The mirror, colours changed, counts the same for red.
+  void outlook_data() {
     QTest::addColumn<QString>("position");
-    QTest::addColumn<QString>("mirror");  // the same with the colours changed
-    QTest::addColumn<double>("least");     // blue's margin is at least
-    QTest::addColumn<double>("most");      // and at most
-    // The free land inside the ring is blue's, the red one inside blue's.
-    QTest::newRow("a free land walled in") << fixture(".....\n..B..\n.B.B.\n..B..\n.....")
-                                           << fixture(".....\n..R..\n.R.R.\n..R..\n.....") << 5.0 << 5.0 + 1e-9;
-    QTest::newRow("an enemy land walled in") << fixture(".....\n..B..\n.BRB.\n..B..\n.....")
-                                             << fixture(".....\n..R..\n.RBR.\n..R..\n.....") << 5.0 << 5.0 + 1e-9;
-    // Lands alone, away from walls: counted, and the open ground shared evenly.
-    QTest::newRow("even") << fixture("......\n......\n..BR..\n..RB..\n......\n......")
-                          << fixture("......\n......\n..RB..\n..BR..\n......\n......") << -1e-9 << 1e-9;
-    // A wall joined to the edge holds the ground behind it.
-    QTest::newRow("a wall from the edge") << fixture("..B...\n..B...\n..B...\n..B..R\n......\n......")
-                                          << fixture("..R...\n..R...\n..R...\n..R..B\n......\n......") << 3.0 + 1e-9
-                                          << 20.0;
+    QTest::addColumn<double>("blue");
+    // No free land in the open: the lands and the pocket alone.
+    QTest::newRow("a free land walled in") << fixture("BBBR\nB.BR\nBBBR\nRRRR") << (8 - 7) + 1.0;
+    QTest::newRow("a land of the other side walled in") << fixture("BBBR\nBRBR\nBBBR\nRRRR") << (8 - 8) + 2.0;
+    QTest::newRow("a pocket at the edge is open") << fixture("BBBB\n.BRR\nBRRR\nBRRR") << 7 - 8 + 0.0;
+    QTest::newRow("nested walls") << fixture("RRRRR\nRBBBR\nRB.BR\nRBBBR\nRRRRR")
+                                  << (8 - 16) - 2 * 8 - 1 + 1.0;
+    // Free lands in the open count for nobody, a wall from edge to edge or not.
+    QTest::newRow("the open ground") << fixture("B..R\nB...\nB...\nB...") << 4 - 1 + 0.0;
+    QTest::newRow("a wall across") << fixture(".B..\n.B..\n.B.R\n.B..") << 4 - 1 + 0.0;
   }
-  void appraisal() {
+  void outlook() {
     QFETCH(QString, position);
-    QFETCH(QString, mirror);
-    QFETCH(double, least);
-    QFETCH(double, most);
-    Appraisal a;
+    QFETCH(double, blue);
+    Outlook o;
     install(position, true);
-    a.of(SearchBoard(GameRecord));
-    const double blue = a.blueMargin();
-    QVERIFY2(blue >= least && blue <= most, qPrintable(QString::number(blue)));
-    QCOMPARE(a.margin(RedLand), -blue);
+    QCOMPARE(o.standing(SearchBoard(GameRecord), BlueLand), blue);
+    QCOMPARE(o.standing(SearchBoard(GameRecord), RedLand), -blue);
+    QString mirror = position;
+    for (QChar& ch : mirror) ch = ch == u'B' ? u'R' : ch == u'R' ? u'B' : ch;
     install(mirror, false);
-    a.of(SearchBoard(GameRecord));
-    QCOMPARE(a.blueMargin(), -blue);
+    QCOMPARE(o.standing(SearchBoard(GameRecord), RedLand), blue);
   }
 
-  // A window appraised with what lies around it sees the race to the edge of the
-  // whole field: cut from the field as it is, exactly.
-  void windowSeesTheRaceAround() {
-    install(fixture("..............\n"
-                    "..BBBBBB......\n"
-                    "..............\n"
-                    "..............\n"
-                    "..............\n"
-                    "..............\n"
-                    "..........RRR.\n"
-                    ".............."),
-            true);
-    const SearchBoard board(GameRecord);
-    Appraisal whole;
-    whole.of(board);
-    const FieldRect w{3, 3, 9, 6};
-    auto around = std::make_unique<Surroundings>();
-    for (int s = 0; s < 2; ++s)
-      for (int c = 0; c <= w.width() + 1; ++c)
-        for (int r = 0; r <= w.height() + 1; ++r) {
-          const int fc = w.c0 + c - 1, fr = w.r0 + r - 1;
-          around->race[s][c * GridSize + r] = whole.race(std::uint8_t(s + 1), fc, fr);
+  // What a side would capture by taking a land, told land by land on the board,
+  // is the trial count, on every land of every kind of position, with pockets
+  // standing and without.
+  void captureIfIsTheTrialCount_data() {
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("taken");
+    QTest::addColumn<bool>("scatter");
+    int seed = 0;
+    for (const auto& [cols, rows] : {std::pair{5, 5}, {8, 8}, {13, 9}, {20, 20}, {37, 50}})
+      for (const double taken : {0.3, 0.6, 0.9})
+        for (const bool scatter : {false, true})
+          QTest::addRow("%dx%d %.0f%% %s #%d", cols, rows, taken * 100, scatter ? "scatter" : "builder", ++seed)
+              << cols << rows << taken << scatter;
+  }
+  void captureIfIsTheTrialCount() {
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(double, taken);
+    QFETCH(bool, scatter);
+    Rng rng(std::uint64_t(cols * 100 + rows + int(taken * 10) + scatter));
+    randomPosition(rng, cols, rows, taken, scatter);
+    if (GameRecord.FreeLands == 0) QSKIP("the game ended before");
+    SearchBoard board(GameRecord);
+    board.findPockets();
+    for (const std::uint8_t side : {BlueLand, RedLand}) {
+      const std::uint16_t* counts = trialCounts(side);
+      for (int c = 1; c <= cols; ++c)
+        for (int r = 1; r <= rows; ++r) {
+          if (GameRecord.Cells[c][r] != FreeLand) continue;
+          const int want = counts[c * GridSize + r] == NoTrial ? 0 : counts[c * GridSize + r];
+          QVERIFY2(board.captureIf(c, r, side) == want, qPrintable(QStringLiteral("%1 at %2,%3").arg(side).arg(c).arg(r)));
         }
-    Appraisal part;
-    part.of(SearchBoard(board, w), false, around.get());
-    for (const std::uint8_t side : {BlueLand, RedLand})
-      for (int c = 1; c <= w.width(); ++c)
-        for (int r = 1; r <= w.height(); ++r)
-          QCOMPARE(part.race(side, c, r), whole.race(side, w.c0 + c - 1, w.r0 + r - 1));
+    }
+    QVERIFY(differences(board).isEmpty());
   }
 
   // Both levels take a capture, the larger one, and stop the other side's when that
@@ -333,10 +426,17 @@ class TestLevels : public QObject {
     }
   }
 
-  // A search told to stop gives up and names no land.
+  // A search told to stop gives up and names no land, on a field searched whole and
+  // on one searched in windows.
+  void stopGivesUp_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("24 x 24") << 24;
+    QTest::newRow("100 x 100") << 100;
+  }
   void stopGivesUp() {
+    QFETCH(int, size);
     Rng rng(3);
-    randomPosition(rng, 100, 100, 0.3, false);
+    randomPosition(rng, size, size, 0.3, false);
     const std::atomic<bool> stop{true};
     for (const Level level : {Level::Medium, Level::Strong}) QCOMPARE(chooseLand(GameRecord, level, &stop), Land{});
   }

@@ -1,0 +1,89 @@
+#include "game/Outlook.h"
+
+#include <algorithm>
+
+#include "game/SearchTrials.h"  // NoTrial
+
+namespace {
+
+constexpr int GridCells = GridSize * GridSize;
+using Cell = int;
+constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
+
+std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
+
+}  // namespace
+
+struct Outlook::Planes {
+  std::uint8_t open[GridCells];      // reached from the edge, for the side walking
+  Cell queue[GridCells];
+};
+
+Outlook::Outlook() : planes_(std::make_unique<Planes>()) {}
+Outlook::~Outlook() = default;
+
+double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
+  Planes& p = *planes_;
+  const TGameRecord& G = board.record();
+  const std::uint8_t* cells = &G.Cells[0][0];
+  const int cols = G.ColCount, rows = G.RowCount;
+  const std::size_t used = std::size_t((cols + 2) * GridSize);
+  double score = board.lands(side) - board.lands(other(side));
+
+  // What each side walls in: the lands not its own that no walk from the edge over
+  // such lands reaches.
+  for (const std::uint8_t wall : {BlueLand, RedLand}) {
+    std::fill(p.open, p.open + used, 0);
+    int n = 0;
+    const auto reach = [&](Cell i) {
+      if (!p.open[i] && cells[i] != wall && cells[i] != NoLand) p.open[i] = 1, p.queue[n++] = i;
+    };
+    for (int c = 1; c <= cols; ++c) reach(c * GridSize + 1), reach(c * GridSize + rows);
+    for (int r = 2; r < rows; ++r) reach(GridSize + r), reach(cols * GridSize + r);
+    while (n > 0) {
+      const Cell i = p.queue[--n];
+      for (const int s : Side) reach(i + s);
+    }
+    const double sign = wall == side ? 1 : -1;
+    for (int c = 2; c < cols; ++c)
+      for (int r = 2; r < rows; ++r) {
+        const Cell i = c * GridSize + r;
+        const std::uint8_t v = cells[i];
+        if (v == wall || p.open[i]) continue;
+        score += sign * (v == FreeLand ? 1 : 2);
+      }
+  }
+
+  return score;
+}
+
+Threats Outlook::threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts) {
+  if (!counts_) counts_ = std::make_unique<std::uint16_t[]>(GridSize * GridSize);
+  std::uint16_t* n = counts_.get();
+  for (int c = 1; c <= board.cols(); ++c)
+    for (int r = 1; r <= board.rows(); ++r)
+      n[c * GridSize + r] = board.at(c, r) == FreeLand ? std::uint16_t(board.captureIf(c, r, side)) : NoTrial;
+  if (counts) *counts = n;
+  Threats t;
+  for (int c = 1; c <= board.cols(); ++c)
+    for (int r = 1; r <= board.rows(); ++r) {
+      const std::uint16_t k = n[c * GridSize + r];
+      if (k == NoTrial || k == 0) continue;
+      if (k > t.best) {
+        t.second = t.best;
+        t.best = k, t.col = c, t.row = r;
+      } else if (k > t.second) {
+        t.second = k;
+      }
+    }
+  return t;
+}
+
+double Outlook::judge(const SearchBoard& board) {
+  const std::uint8_t me = board.toMove();
+  const Threats mine = threats(board, me);
+  if (mine.best == 0) return standing(board, me);
+  SearchBoard after(board);
+  after.play(mine.col, mine.row);
+  return standing(after, me);
+}

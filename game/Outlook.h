@@ -1,0 +1,50 @@
+#pragma once
+
+// What a position promises a side, as "Medium" and "Strong" judge it:
+//  - the lands it holds, less the other side's;
+//  - every free land that it walls in (no path of side steps over lands that are
+//    not its own leads from there to the edge) as its own: the other side cannot
+//    hold a land there, and one placed there is taken with the next move;
+//  - every land of the other side that it walls in as taken: its own, twice over.
+// A position is judged for the side to move once it has taken its best capture,
+// if it has one.
+
+#include <cstdint>
+#include <memory>
+
+#include "game/SearchBoard.h"
+
+// What a side may take at once: its best trial count and land, and the best count
+// of another land.
+struct Threats {
+  int best = 0;
+  int second = 0;
+  int col = 0, row = 0;
+};
+
+class Outlook {
+ public:
+  Outlook();
+  ~Outlook();
+  Outlook(const Outlook&) = delete;
+  Outlook& operator=(const Outlook&) = delete;
+
+  // The lands `side` may count on in `board` as it stands (see above), without the
+  // captures that stand ready. Two walks of the field.
+  double standing(const SearchBoard& board, std::uint8_t side);
+
+  // The best and second best trial counts of `side` in `board`; with `counts`, the
+  // counts of every land (NoTrial where not tried) are left there too, indexed
+  // column * 256 + row, valid until the next call. The lands are tried one by one
+  // (SearchBoard::captureIf): on the fields this judges, up to 32 x 32, that costs
+  // less than the trial counts of all lands at once.
+  Threats threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts = nullptr);
+
+  // The standing of the side to move once it has taken its best capture.
+  double judge(const SearchBoard& board);
+
+ private:
+  struct Planes;
+  std::unique_ptr<Planes> planes_;
+  std::unique_ptr<std::uint16_t[]> counts_;  // the counts of a small field
+};

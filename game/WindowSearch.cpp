@@ -1,0 +1,311 @@
+#include "game/WindowSearch.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "game/Appraisal.h"
+#include "game/SearchBoard.h"
+#include "game/SearchTrials.h"
+
+namespace {
+
+std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
+
+// How far a level looks: at most so many moves ahead, and at each of them how
+// many quiet lands, own captures and lands that stop a capture of the other side
+// it tries; the work it may spend, in cells walked. A search deeper than one move
+// is given up when the work runs out, and the deepest one completed decides.
+struct Shape {
+  int depth;
+  int widths[3];
+  int captures[3];
+  int stops[3];
+  double budget;
+};
+
+// "Medium" weighs each of its tries after the other side's best capture in answer.
+// "Strong" looks three moves ahead, its try, the other side's answer and its own
+// next move, each weighed after the other side's best capture; the budget keeps a
+// rare position with captures everywhere from taking much longer than the others.
+Shape shapeOf(Level level) {
+  if (level == Level::Strong) return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, 16e6};
+  return {1, {8}, {6}, {6}, 0};
+}
+
+// On a large field the moves after the first are thought out on a window around
+// the first one: the lands it changed and so many lands around them.
+constexpr int WholeFieldArea = 48 * 48;
+constexpr int WindowMargin = 12;
+constexpr int MaxChange = 40;
+
+struct Try {
+  Land land;
+  double order;
+};
+
+class Thinker {
+ public:
+  explicit Thinker(const std::atomic<bool>* stop) : stop_(stop) {}
+
+  Land choose(const SearchBoard& position, const Shape& shape) {
+    shape_ = shape;
+    SearchBoard root(position);
+    root.findPockets();
+    windowed_ = root.cols() * root.rows() > WholeFieldArea;
+    // Pockets that the side to move takes with any move are taken first, once: the
+    // lands tried are weighed after them, and each trial floods no more than its
+    // own move calls for.
+    if (windowed_) root.takePockets();
+    std::vector<Try> tries = candidates(root, 0);
+    if (windowed_) {
+      threats_ = captureLands(root, other(root.toMove()));
+      around_ = std::make_unique<Surroundings>();
+      rootRace_ = std::make_unique<Surroundings>();
+      for (const std::uint8_t side : {BlueLand, RedLand})
+        for (int c = 0; c <= root.cols() + 1; ++c)
+          for (int r = 0; r <= root.rows() + 1; ++r)
+            rootRace_->race[side - 1][c * GridSize + r] = appraisal_.race(side, c, r);
+    }
+
+    Land best;
+    for (depth_ = 1; depth_ <= shape.depth; ++depth_) {
+      Land found;
+      double alpha = -1e18;
+      outOfWork_ = false;
+      for (const Try& t : tries) {
+        if (stopped() || (outOfWork_ = depth_ > 1 && work_ > shape_.budget)) break;
+        const double score = valueOf(root, t.land, alpha);
+        if (score > alpha) alpha = score, found = t.land;
+      }
+      if (stopped()) return {};
+      if (outOfWork_) break;
+      best = found;
+      // The best land first at the next depth.
+      std::stable_partition(tries.begin(), tries.end(), [&](const Try& t) { return t.land == best; });
+    }
+    return best;
+  }
+
+ private:
+  bool stopped() {
+    if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
+    return stopped_;
+  }
+
+  // The first move's worth, at least as good as `alpha` to tell exactly.
+  double valueOf(const SearchBoard& root, const Land& land, double alpha) {
+    SearchBoard child(root);
+    child.play(land.col, land.row);
+    work_ += area(root);
+    if (!windowed_) return -search(child, 1, -1e18, -alpha);
+    // The window, and what it was worth before the move, as the measure of the move.
+    FieldRect w = child.lastChange();
+    // A move that takes pockets all over the field (as every move does where
+    // pockets stand everywhere) is weighed around the land itself: what it takes
+    // far away every other move takes too.
+    if (w.width() > MaxChange || w.height() > MaxChange) w = {land.col, land.row, land.col, land.row};
+    w = {std::max(1, w.c0 - WindowMargin), std::max(1, w.r0 - WindowMargin), std::min(root.cols(), w.c1 + WindowMargin),
+         std::min(root.rows(), w.r1 + WindowMargin)};
+    surround(root, w);
+    const SearchBoard before(root, w), after(child, w);
+    appraisal_.of(before, false, around_.get());
+    work_ += area(before);
+    const double base = appraisal_.margin(root.toMove());
+    // The other side's best capture that lies beyond the window still stands after
+    // the move: its enemy lands change hands, its free lands become the other
+    // side's.
+    double lost = 0;
+    for (const Try& t : threats_)
+      if (!(t.land == land) && !inside(w, t.land)) {
+        lost = 2 * t.order;
+        break;
+      }
+    return -search(after, 1, -1e18, -alpha - base - lost) - base - lost;
+  }
+
+  // Whether a land is taken within two steps (corners too) of (c, r).
+  static bool nearLands(const SearchBoard& b, int c, int r) {
+    for (int cc = std::max(1, c - 2); cc <= std::min(b.cols(), c + 2); ++cc)
+      for (int rr = std::max(1, r - 2); rr <= std::min(b.rows(), r + 2); ++rr)
+        if (b.at(cc, rr) == BlueLand || b.at(cc, rr) == RedLand) return true;
+    return false;
+  }
+
+  static bool inside(const FieldRect& w, const Land& l) {
+    return l.col >= w.c0 && l.col <= w.c1 && l.row >= w.r0 && l.row <= w.r1;
+  }
+
+  // The lands where `side` would capture something in `b`, with the trial counts,
+  // the largest first.
+  std::vector<Try> captureLands(const SearchBoard& b, std::uint8_t side) {
+    std::vector<Try> found;
+    const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
+    work_ += 2 * area(b);
+    for (int c = 1; c <= b.cols(); ++c)
+      for (int r = 1; r <= b.rows(); ++r) {
+        const std::uint16_t n = counts[c * GridSize + r];
+        if (n != NoTrial && n > 0) found.push_back({{c, r}, double(n)});
+      }
+    std::stable_sort(found.begin(), found.end(), [](const Try& x, const Try& y) { return x.order > y.order; });
+    return found;
+  }
+
+  // What lies around window w of the root's field.
+  void surround(const SearchBoard& root, const FieldRect& w) {
+    for (int side = 0; side < 2; ++side)
+      for (int c = 0; c <= w.width() + 1; ++c)
+        for (int r = 0; r <= w.height() + 1; ++r) {
+          if (c != 0 && c != w.width() + 1 && r != 0 && r != w.height() + 1) continue;
+          const int fc = w.c0 + c - 1, fr = w.r0 + r - 1;
+          const bool edge = fc < 1 || fc > root.cols() || fr < 1 || fr > root.rows();
+          around_->race[side][c * GridSize + r] = edge ? 0 : rootRace_->race[side][fc * GridSize + fr];
+        }
+  }
+
+  static double area(const SearchBoard& b) { return double(b.cols()) * b.rows(); }
+
+  // The side to move's outlook: the best of its tries, each answered as well as the
+  // other side can.
+  double search(const SearchBoard& b, int ply, double alpha, double beta) {
+    if (ply == depth_ || b.freeLands() == 0) return settle(b);
+    const std::vector<Try> tries = candidates(b, ply);
+    double best = -1e18;
+    for (const Try& t : tries) {
+      if (stopped() || (outOfWork_ = outOfWork_ || work_ > shape_.budget)) break;
+      SearchBoard child(b);
+      child.play(t.land.col, t.land.row);
+      work_ += area(b);
+      const double score = -search(child, ply + 1, -beta, -alpha);
+      best = std::max(best, score);
+      alpha = std::max(alpha, score);
+      if (alpha >= beta) break;
+    }
+    return best;
+  }
+
+  // The side to move's margin once it has taken its best capture, if it has one.
+  double settle(const SearchBoard& b) {
+    const std::uint8_t me = b.toMove();
+    if (b.freeLands() == 0) return double(b.lands(me) - b.lands(other(me)));
+    const std::uint16_t* counts = trialCounts(trials_, b.record(), me);
+    work_ += 3 * area(b);  // the counts and the appraisal
+    int best = 0;
+    Land at;
+    for (int c = 1; c <= b.cols(); ++c)
+      for (int r = 1; r <= b.rows(); ++r) {
+        const std::uint16_t n = counts[c * GridSize + r];
+        if (n != NoTrial && n > best) best = n, at = {c, r};
+      }
+    if (best == 0) {
+      appraisal_.of(b, false, around_.get());
+      return appraisal_.margin(me);
+    }
+    SearchBoard after(b);
+    after.play(at.col, at.row);
+    work_ += 2 * area(b);
+    appraisal_.of(after, false, around_.get());
+    return appraisal_.margin(me);
+  }
+
+  // The lands worth trying for the side to move, in the order to try them: its
+  // captures, the lands where the other side would capture, and the quiet lands
+  // that gain most by the lines.
+  std::vector<Try> candidates(const SearchBoard& b, int ply) {
+    const std::uint8_t me = b.toMove();
+    std::vector<Try> out;
+    const auto add = [&](const Land& l, double order) {
+      for (const Try& t : out)
+        if (t.land == l) return false;
+      out.push_back({l, order});
+      return true;
+    };
+    const auto largest = [&](std::uint8_t side, int most, double base) {
+      std::vector<Try> found;
+      const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
+      work_ += 2 * area(b);
+      for (int c = 1; c <= b.cols(); ++c)
+        for (int r = 1; r <= b.rows(); ++r) {
+          const std::uint16_t n = counts[c * GridSize + r];
+          if (n != NoTrial && n > 0) found.push_back({{c, r}, base + n});
+        }
+      std::stable_sort(found.begin(), found.end(), [](const Try& x, const Try& y) { return x.order > y.order; });
+      for (int k = 0; k < int(found.size()) && k < most; ++k) add(found[k].land, found[k].order);
+    };
+    largest(me, shape_.captures[ply], 2e6);
+    largest(other(me), shape_.stops[ply], 1e6);
+
+    appraisal_.of(b, true, ply == 0 ? nullptr : around_.get());
+    work_ += 2 * area(b);
+    // On a large field the quiet lands lie near the lands taken: a single land far
+    // out in the open seems to gain much by the lines, and leaves the fight.
+    quiet_.clear();
+    for (int c = 1; c <= b.cols(); ++c)
+      for (int r = 1; r <= b.rows(); ++r)
+        if (b.at(c, r) == FreeLand && (!windowed_ || nearLands(b, c, r)))
+          quiet_.push_back({{c, r}, appraisal_.lineGain(c, r, me)});
+    if (quiet_.empty())
+      for (int c = 1; c <= b.cols(); ++c)
+        for (int r = 1; r <= b.rows(); ++r)
+          if (b.at(c, r) == FreeLand) quiet_.push_back({{c, r}, appraisal_.lineGain(c, r, me)});
+    // The best of them, ties in scan order.
+    const auto better = [](const Try& x, const Try& y) {
+      if (x.order != y.order) return x.order > y.order;
+      return x.land.col != y.land.col ? x.land.col < y.land.col : x.land.row < y.land.row;
+    };
+    const int width = shape_.widths[ply];
+    const int keep = std::min<int>(width + int(out.size()), int(quiet_.size()));
+    std::partial_sort(quiet_.begin(), quiet_.begin() + keep, quiet_.end(), better);
+    for (int k = 0, taken = 0; k < keep && taken < width; ++k) taken += add(quiet_[k].land, quiet_[k].order);
+    return out;
+  }
+
+  const std::atomic<bool>* stop_;
+  bool stopped_ = false;
+  Shape shape_{};
+  int depth_ = 1;
+  double work_ = 0;  // cells walked so far
+  bool outOfWork_ = false;
+  bool windowed_ = false;
+  Appraisal appraisal_;
+  TrialSpace trials_;  // the work space of the trial counts
+  std::unique_ptr<Surroundings> around_;    // of the window being thought about
+  std::unique_ptr<Surroundings> rootRace_;  // the race of every land of the root's field
+  std::vector<Try> quiet_;
+  std::vector<Try> threats_;  // the other side's capture lands at the root, the largest first
+};
+
+// While every land taken lies within a rectangle that, with a ring of free lands
+// around it, fits a field that "Strong" searches whole, its search on that rectangle
+// alone is exact: a region that reaches the rectangle's border reaches the field's
+// edge over the free lands beyond. The early moves on a large field are so thought
+// out by the stronger search.
+constexpr int ExactRing = 2;
+constexpr int ExactArea = 48 * 48;
+
+FieldRect exactWindow(const SearchBoard& board) {
+  FieldRect taken;
+  for (int c = 1; c <= board.cols(); ++c)
+    for (int r = 1; r <= board.rows(); ++r)
+      if (board.at(c, r) != FreeLand) taken.add(c, r);
+  if (taken.empty()) return {};
+  const FieldRect w{std::max(1, taken.c0 - ExactRing), std::max(1, taken.r0 - ExactRing),
+                    std::min(board.cols(), taken.c1 + ExactRing), std::min(board.rows(), taken.r1 + ExactRing)};
+  if (w.width() * w.height() > ExactArea || (w.width() == board.cols() && w.height() == board.rows())) return {};
+  return w;
+}
+
+}  // namespace
+
+Land windowSearch(const TGameRecord& position, Level level, const std::atomic<bool>* stop) {
+  const SearchBoard board(position);
+  if (level == Level::Strong) {
+    if (const FieldRect w = exactWindow(board); !w.empty()) {
+      const SearchBoard cut(board, w);
+      const Land land = chooseLand(cut.record(), level, stop);
+      return land.col == 0 ? land : Land{w.c0 + land.col - 1, w.r0 + land.row - 1};
+    }
+  }
+  Thinker thinker(stop);
+  return thinker.choose(board, shapeOf(level));
+}
