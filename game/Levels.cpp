@@ -39,10 +39,10 @@ struct Shape {
 constexpr int WholeFieldArea = 32 * 32;
 
 // "Strong" reads its best fourteen lands up to six moves deep; "Medium" its best
-// six up to three.
+// twelve up to five, with two thirds of the work.
 Shape shapeOf(Level level) {
   if (level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6};
-  return {40, 6, 6, 3, {0, 6, 4}, 2e5};
+  return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
 }
 
 // The field up to which the budget is spent whole.

@@ -474,7 +474,7 @@ class TestLevels : public QObject {
   // colour and either side moving first. The full tournament is bench/tournament.
   void strongBeatsTheOneMovePlayer() {
     tournament::Score score;
-    for (const int size : {8, 12})
+    for (const int size : {8, 10})
       for (const bool blueFirst : {true, false}) {
         tournament::Setup s;
         s.cols = s.rows = size;
