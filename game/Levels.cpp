@@ -1,6 +1,8 @@
 #include "game/Levels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <thread>
 #include <vector>
 
 #include "game/Outlook.h"
@@ -20,8 +22,9 @@ std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : Blue
 //  - depth: how many moves ahead it reads them at most (a search of alpha-beta),
 //    and at every move after the first how many of the lands judged one move
 //    ahead it reads further (`widths`);
-//  - budget: the work it may spend on readings deeper than two moves, counted in
-//    the lands of the positions judged; the deepest reading completed decides.
+//  - budget: the work it may spend on readings deeper than one move, counted in
+//    the lands of the positions judged, on each of the two threads that read;
+//    the deepest reading completed decides.
 struct Shape {
   int tries;
   int captures;
@@ -33,18 +36,17 @@ struct Shape {
 
 // Up to this many lands the whole field is searched so, which the rivals found the
 // stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
-// A field larger than 32 x 32 is given its lands' share of the budget of 32 x 32
-// (1.8 times it on 50 x 37), since a position judged there costs more lands; twice
-// that played better against the rivals but took up to 1.7 s on two cores.
 constexpr int WholeFieldArea = 48 * 48;
-constexpr int PlainBudgetArea = 32 * 32;
 
-// "Strong" reads its best ten lands up to five moves deep; "Medium" its best six up
-// to three.
+// "Strong" reads its best fourteen lands up to six moves deep; "Medium" its best
+// twelve up to five, with two thirds of the work.
 Shape shapeOf(Level level) {
-  if (level == Level::Strong) return {40, 6, 10, 5, {0, 8, 6, 5, 4, 3}, 1e6};
-  return {40, 6, 6, 3, {0, 6, 4}, 2e5};
+  if (level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6};
+  return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
 }
+
+// The field up to which the budget is spent whole.
+constexpr int BudgetArea = 13 * 13;
 
 // The value of a position whose game is over, per land of the margin.
 constexpr double Final = 1000;
@@ -62,7 +64,9 @@ class Thinker {
     SearchBoard root(position);
     root.findPockets();
     shape_ = shapeOf(level);
-    if (area(root) > PlainBudgetArea) shape_.budget *= area(root) / PlainBudgetArea;
+    // A judgement costs more than its lands on a larger field (every land tried
+    // for a capture may walk much of it): the budget shrinks with the field.
+    shape_.budget *= std::sqrt(std::min(1.0, double(BudgetArea) / (double(root.cols()) * root.rows())));
     std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
     if (tries.empty() || stopped()) return {};
     if (tries.size() == 1) return tries.front().land;
@@ -76,36 +80,53 @@ class Thinker {
     if (shape_.keep <= 1 || shape_.depth <= 1) return tries.front().land;
     tries.resize(std::min<std::size_t>(tries.size(), std::size_t(shape_.keep)));
 
-    // Deeper, one move more at a time, while the work lasts.
+    // Deeper, one move more at a time, while the work lasts. The lands are dealt
+    // out in turn to two lanes, each read on a thread of its own with a board, a
+    // work space and a budget of its own; the lanes' values are merged in the order
+    // of the lands, so the choice is the same on any number of cores.
+    Thinker helper(stop_);
+    helper.shape_ = shape_;
+    SearchBoard helperRoot(root);
+    helperRoot.ownSpace();
     Land best = tries.front().land;
     for (int depth = 2; depth <= shape_.depth; ++depth) {
-      double alpha = -1e18;
+      bool helperDone = true;
+      std::thread other([&] { helperDone = helper.readLane(helperRoot, tries, 1, depth); });
+      const bool done = readLane(root, tries, 0, depth);
+      other.join();
+      if (!done || !helperDone || stopped() || helper.stopped()) break;
       Land found;
-      bool complete = true;
-      // A reading deeper than two moves is given up when it would spend more than
-      // a quarter more than the budget.
-      hardLimit_ = depth > 2 ? 1.25 * shape_.budget : 1e300;
-      for (Try& t : tries) {
-        if (stopped()) return {};
-        SearchBoard child(root);
-        child.play(t.land.col, t.land.row);
-        const double v = -search(child, depth - 1, 1, -1e18, -alpha);
-        if (work_ > hardLimit_) {
-          complete = false;
-          break;
-        }
-        t.value = v;
-        if (v > alpha) alpha = v, found = t.land;
-      }
-      if (!complete || stopped()) break;
+      double alpha = -1e18;
+      for (const Try& t : tries)
+        if (t.value > alpha) alpha = t.value, found = t.land;
       best = found;
       std::stable_sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) { return a.value > b.value; });
-      if (work_ > shape_.budget) break;
+      if (work_ > shape_.budget || helper.work_ > shape_.budget) break;
     }
     return stopped() ? Land{} : best;
   }
 
  private:
+  // Reads the lands of `lane` (every second one of `tries`, from the first or the
+  // second) `depth` moves deep and leaves their values there; false when the work
+  // or the search ran out first.
+  bool readLane(const SearchBoard& root, std::vector<Try>& tries, int lane, int depth) {
+    double alpha = -1e18;
+    // A reading is given up when it would spend more than a quarter more than the
+    // budget.
+    hardLimit_ = 1.25 * shape_.budget;
+    for (std::size_t k = std::size_t(lane); k < tries.size(); k += 2) {
+      if (stopped()) return false;
+      SearchBoard child(root);
+      child.play(tries[k].land.col, tries[k].land.row);
+      const double v = -search(child, depth - 1, 1, -1e18, -alpha);
+      if (work_ > hardLimit_) return false;
+      tries[k].value = v;
+      alpha = std::max(alpha, v);
+    }
+    return true;
+  }
+
   bool stopped() {
     if (!stopped_ && stop_ && stop_->load(std::memory_order_relaxed)) stopped_ = true;
     return stopped_;

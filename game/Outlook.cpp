@@ -80,10 +80,16 @@ Threats Outlook::threats(const SearchBoard& board, std::uint8_t side, const std:
 }
 
 double Outlook::judge(const SearchBoard& board) {
-  const std::uint8_t me = board.toMove();
+  const std::uint8_t me = board.toMove(), them = other(me);
   const Threats mine = threats(board, me);
-  if (mine.best == 0) return standing(board, me);
+  const Threats theirs = threats(board, them);
+  // Quiet: the side to move stops the other side's best capture, which keeps its
+  // second.
+  double quiet = standing(board, me) - answered_ * theirs.second;
+  if (mine.best == 0) return quiet;
+  // Or it takes its own best, and the other side then takes its best.
   SearchBoard after(board);
   after.play(mine.col, mine.row);
-  return standing(after, me);
+  const Threats back = threats(after, them);
+  return std::max(quiet, standing(after, me) - answered_ * back.best);
 }

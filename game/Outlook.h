@@ -6,8 +6,8 @@
 //    not its own leads from there to the edge) as its own: the other side cannot
 //    hold a land there, and one placed there is taken with the next move;
 //  - every land of the other side that it walls in as taken: its own, twice over.
-// A position is judged for the side to move once it has taken its best capture,
-// if it has one.
+// A position is judged for the side to move with the captures that stand ready on
+// either side (see judge).
 
 #include <cstdint>
 #include <memory>
@@ -40,11 +40,15 @@ class Outlook {
   // less than the trial counts of all lands at once.
   Threats threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts = nullptr);
 
-  // The standing of the side to move once it has taken its best capture.
+  // What the position promises the side to move, the better of two ways on: it
+  // stops the other side's best capture, and the other side keeps a share of its
+  // second best (two captures at once cannot both be stopped); or it takes its own
+  // best capture, and the other side keeps a share of the best capture it has then.
   double judge(const SearchBoard& board);
 
  private:
   struct Planes;
   std::unique_ptr<Planes> planes_;
   std::unique_ptr<std::uint16_t[]> counts_;  // the counts of a small field
+  double answered_ = 0.8;  // the share of a capture that the other side keeps
 };

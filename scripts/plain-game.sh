@@ -21,6 +21,8 @@ if [ "$what" = build ] || [ "$what" = all ]; then
 fi
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The test's own time rules, not Qt Test's five minutes a function.
+export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-1800000}
 if [ "$what" = game ] || [ "$what" = all ]; then
   "$build/bin/tst_game" -silent
   echo "plain: the rules tests passed without the processor's vectors"

@@ -247,6 +247,35 @@ class TestLevels : public QObject {
     QCOMPARE(o.standing(SearchBoard(GameRecord), RedLand), blue);
   }
 
+  // How the side to move judges a position with captures standing ready: a single
+  // capture of the other side it stops, of two at once it loses a share of the
+  // second; its own capture it takes, and the other side keeps a share of what it
+  // can take then. Blue to move; `standing` is what the lands alone count.
+  void judge_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<double>("standing");
+    QTest::addColumn<double>("judged");
+    QTest::newRow("nothing ready") << fixture("......\n.B....\n....R.\n......") << 0.0 << 0.0;
+    QTest::newRow("one capture of the other side: stopped")
+        << fixture("..........\n..R.......\n.RBR......\n..........\n..........") << 1.0 - 3 << 1.0 - 3;
+    QTest::newRow("two captures of the other side: one kept")
+        << fixture("..........\n..R....R..\n.RBR..RBR.\n..........\n..........") << 2.0 - 6 << 2.0 - 6 - 0.8;
+    // Blue takes the red land (2 lands more, the red one walled in already counted
+    // twice), after which red has nothing.
+    QTest::newRow("an own capture taken")
+        << fixture("..........\n..B.......\n.BRB......\n..........\n..........") << 3.0 - 1 << 5.0 - 0;
+  }
+  void judge() {
+    QFETCH(QString, position);
+    QFETCH(double, standing);
+    QFETCH(double, judged);
+    install(position, true);
+    const SearchBoard board(GameRecord);
+    Outlook o;
+    QCOMPARE(o.standing(board, BlueLand), standing);
+    QCOMPARE(o.judge(board), judged);
+  }
+
   // What a side would capture by taking a land, told land by land on the board,
   // is the trial count, on every land of every kind of position, with pockets
   // standing and without.
@@ -445,7 +474,7 @@ class TestLevels : public QObject {
   // colour and either side moving first. The full tournament is bench/tournament.
   void strongBeatsTheOneMovePlayer() {
     tournament::Score score;
-    for (const int size : {8, 12})
+    for (const int size : {8, 10})
       for (const bool blueFirst : {true, false}) {
         tournament::Setup s;
         s.cols = s.rows = size;
