@@ -161,7 +161,7 @@ BENCHMARK(BM_NewGameLargestField)->Unit(benchmark::kMicrosecond);
 void plainHod(GameView& view, int c, int r) {
   auto& G = GameRecord;
   Mover = G.BlueToMove == 1 ? BlueLand : RedLand;
-  Opponent = Mover == BlueLand ? RedLand : BlueLand;
+  Opponent = otherSide(Mover);
   G.Cells[c][r] = Mover;
   ++(Mover == BlueLand ? G.BlueLands : G.RedLands);
   --G.FreeLands;

@@ -51,7 +51,7 @@ void Appraisal::raceToEdge(const TGameRecord& G, std::uint8_t side, const std::u
   std::uint16_t* dist = p.reach[sideIndex(side)];
   const std::uint8_t* cells = &G.Cells[0][0];
   const int cols = G.ColCount, rows = G.RowCount;
-  const std::uint8_t enemy = side == BlueLand ? RedLand : BlueLand;
+  const std::uint8_t enemy = otherSide(side);
   std::fill(dist, dist + (cols + 2) * GridSize, Unreached);
   const auto cost = [&](Cell i) { return cells[i] == FreeLand ? 1 : 0; };
 
@@ -159,7 +159,7 @@ void Appraisal::of(const SearchBoard& board, bool lines, const Surroundings* aro
 double Appraisal::lineGain(int c, int r, std::uint8_t side) const {
   const Planes& p = *planes_;
   const Cell i = c * GridSize + r;
-  const std::uint8_t them = side == BlueLand ? RedLand : BlueLand;
+  const std::uint8_t them = otherSide(side);
   // Inside an enclosure the land is counted already, for the side that holds it.
   const bool mine = enclosedBy(c, r, side), theirs = enclosedBy(c, r, them);
   if (mine || theirs) return mine && !theirs ? 0 : theirs && !mine ? -2 : -1;

@@ -14,6 +14,9 @@ static_assert(std::endian::native == std::endian::little,
 // Cell codes.
 enum : std::uint8_t { NoLand = 0, BlueLand = 1, RedLand = 2, FreeLand = 3 };
 
+// The side that plays against `side` (blue or red).
+constexpr std::uint8_t otherSide(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
+
 constexpr int GridSize = 256;     // the cell arrays are 256 x 256, column first
 constexpr int MinFieldSize = 4;
 constexpr int MaxFieldSize = 254;  // a larger field would put its ring outside the arrays

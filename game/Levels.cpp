@@ -12,7 +12,6 @@
 
 namespace {
 
-std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
 
 // How a level thinks.
 //  - tries: the lands it weighs one move ahead, besides its captures and the lands
@@ -91,9 +90,9 @@ class Thinker {
     Land best = tries.front().land;
     for (int depth = 2; depth <= shape_.depth; ++depth) {
       bool helperDone = true;
-      std::thread other([&] { helperDone = helper.readLane(helperRoot, tries, 1, depth); });
+      std::thread helperThread([&] { helperDone = helper.readLane(helperRoot, tries, 1, depth); });
       const bool done = readLane(root, tries, 0, depth);
-      other.join();
+      helperThread.join();
       if (!done || !helperDone || stopped() || helper.stopped()) break;
       Land found;
       double alpha = -1e18;
@@ -143,7 +142,7 @@ class Thinker {
 
   double leaf(const SearchBoard& b) {
     work_ += area(b);
-    if (b.freeLands() == 0) return Final * (b.lands(b.toMove()) - b.lands(other(b.toMove())));
+    if (b.freeLands() == 0) return Final * (b.lands(b.toMove()) - b.lands(otherSide(b.toMove())));
     return outlook_.judge(b);
   }
 
@@ -181,7 +180,7 @@ class Thinker {
       out.push_back({l, order});
       return true;
     };
-    for (const std::uint8_t side : {me, other(me)}) {
+    for (const std::uint8_t side : {me, otherSide(me)}) {
       const std::uint16_t* counts = nullptr;
       outlook_.threats(b, side, &counts);
       found_.clear();
@@ -211,7 +210,7 @@ class Thinker {
     found_.clear();
     const std::uint8_t* cells = &b.record().Cells[0][0];
     constexpr int Ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
-    const std::uint8_t them = other(me);
+    const std::uint8_t them = otherSide(me);
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r) {
         const int i = c * GridSize + r;

@@ -10,7 +10,6 @@ constexpr int GridCells = GridSize * GridSize;
 using Cell = int;
 constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
 
-std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
 
 }  // namespace
 
@@ -28,7 +27,7 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
   const std::uint8_t* cells = &G.Cells[0][0];
   const int cols = G.ColCount, rows = G.RowCount;
   const std::size_t used = std::size_t((cols + 2) * GridSize);
-  double score = board.lands(side) - board.lands(other(side));
+  double score = board.lands(side) - board.lands(otherSide(side));
 
   // What each side walls in: the lands not its own that no walk from the edge over
   // such lands reaches.
@@ -80,7 +79,7 @@ Threats Outlook::threats(const SearchBoard& board, std::uint8_t side, const std:
 }
 
 double Outlook::judge(const SearchBoard& board) {
-  const std::uint8_t me = board.toMove(), them = other(me);
+  const std::uint8_t me = board.toMove(), them = otherSide(me);
   const Threats mine = threats(board, me);
   const Threats theirs = threats(board, them);
   // Quiet: the side to move stops the other side's best capture, which keeps its

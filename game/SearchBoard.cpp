@@ -16,7 +16,6 @@ constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
 constexpr int Ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
 
 int sideIndex(std::uint8_t side) { return side == BlueLand ? 0 : 1; }
-std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
 
 void copyField(TGameRecord& to, const TGameRecord& from) {
   // The field and its ring, the rows beyond the ring with no land; the counts and
@@ -113,7 +112,7 @@ void SearchBoard::copyFrom(const SearchBoard& other) {
 
 int SearchBoard::play(int c, int r) {
   TGameRecord& G = *rec_;
-  const std::uint8_t mover = toMove(), enemy = other(mover);
+  const std::uint8_t mover = toMove(), enemy = otherSide(mover);
   const Cell i = c * GridSize + r;
   standing_[0] = standing_[1] = -1;
   changed_ = {};
@@ -209,7 +208,7 @@ int SearchBoard::takePockets() {
   if (!pocketMayStand_[sideIndex(mover)]) return 0;
   const int taken = capture(mover);
   pocketMayStand_[sideIndex(mover)] = false;
-  if (taken > 0) pocketMayStand_[sideIndex(other(mover))] = true;
+  if (taken > 0) pocketMayStand_[sideIndex(otherSide(mover))] = true;
   return taken;
 }
 
@@ -251,7 +250,7 @@ int SearchBoard::capture(std::uint8_t mover, bool take) {
   TGameRecord& G = *rec_;
   std::uint8_t* cells = &G.Cells[0][0];
   const int cols = G.ColCount, rows = G.RowCount;
-  const std::uint8_t enemy = other(mover);
+  const std::uint8_t enemy = otherSide(mover);
   std::uint8_t* seen = space_->seen;
   Cell* stack = space_->stack;
   Cell* pocket = space_->pocket;

@@ -10,7 +10,6 @@
 
 namespace {
 
-std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
 
 // How far a level looks: at most so many moves ahead, and at each of them how
 // many quiet lands, own captures and lands that stop a capture of the other side
@@ -59,7 +58,7 @@ class Thinker {
     if (windowed_) root.takePockets();
     std::vector<Try> tries = candidates(root, 0);
     if (windowed_) {
-      threats_ = captureLands(root, other(root.toMove()));
+      threats_ = captureLands(root, otherSide(root.toMove()));
       around_ = std::make_unique<Surroundings>();
       rootRace_ = std::make_unique<Surroundings>();
       for (const std::uint8_t side : {BlueLand, RedLand})
@@ -187,7 +186,7 @@ class Thinker {
   // The side to move's margin once it has taken its best capture, if it has one.
   double settle(const SearchBoard& b) {
     const std::uint8_t me = b.toMove();
-    if (b.freeLands() == 0) return double(b.lands(me) - b.lands(other(me)));
+    if (b.freeLands() == 0) return double(b.lands(me) - b.lands(otherSide(me)));
     const std::uint16_t* counts = trialCounts(trials_, b.record(), me);
     work_ += 3 * area(b);  // the counts and the appraisal
     int best = 0;
@@ -233,7 +232,7 @@ class Thinker {
       for (int k = 0; k < int(found.size()) && k < most; ++k) add(found[k].land, found[k].order);
     };
     largest(me, shape_.captures[ply], 2e6);
-    largest(other(me), shape_.stops[ply], 1e6);
+    largest(otherSide(me), shape_.stops[ply], 1e6);
 
     appraisal_.of(b, true, ply == 0 ? nullptr : around_.get());
     work_ += 2 * area(b);

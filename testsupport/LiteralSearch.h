@@ -104,7 +104,7 @@ inline std::uint16_t trial(int c, int r) {
 
 inline void setSide(std::uint8_t mover) {
   Mover = mover;
-  Opponent = mover == BlueLand ? RedLand : BlueLand;
+  Opponent = otherSide(mover);
 }
 
 // Whether each field land (c, r) is open to the edge for `side`: joined to the

@@ -11,7 +11,7 @@ namespace {
 // Sixteen rows at a time, for fields of 16 rows or more: the last sixteen of a column
 // end at its last row, doing some of the rows before again.
 Census classifyBy16(CellClasses& cc, const Field& f, std::uint8_t mover) {
-  const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
+  const std::uint8_t opponent = otherSide(mover);
   const auto& cells = f.position->Cells;
   const int rows = f.rows;
   const int blocks = (rows + 15) / 16;
@@ -71,7 +71,7 @@ Census classify(CellClasses& cc, const Field& f, std::uint8_t mover) {
   if (rows >= 16) return classifyBy16(cc, f, mover);
 #endif
   Census census;
-  const std::uint8_t opponent = mover == BlueLand ? RedLand : BlueLand;
+  const std::uint8_t opponent = otherSide(mover);
   const auto& cells = f.position->Cells;
   std::uint64_t tried = 0, enemy = 0;
   auto& inColumn = cc.inColumn8;

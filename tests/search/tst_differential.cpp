@@ -23,7 +23,6 @@ enum class Family { Scatter, Builder, Computer, Random, Spiral, Serpentine, Maze
 
 bool isGame(Family f) { return f == Family::Scatter || f == Family::Builder || f == Family::Computer; }
 
-std::uint8_t other(std::uint8_t side) { return side == BlueLand ? RedLand : BlueLand; }
 
 // Builds a position of a structured or random family on the record.
 void buildField(Family f, Rng& rng, int cols, int rows) {
@@ -47,7 +46,7 @@ void buildField(Family f, Rng& rng, int cols, int rows) {
     default: break;
   }
   // The other side inside the corridors, gaps in the walls, a few more own lands.
-  sprinkle(rng, cols, rows, other(wall), 0.02 + 0.04 * rng.below(4));
+  sprinkle(rng, cols, rows, otherSide(wall), 0.02 + 0.04 * rng.below(4));
   if (rng.chance(0.3)) sprinkle(rng, cols, rows, wall, 0.05);
   for (int k = rng.below(4); k > 0; --k) GameRecord.Cells[rng.range(1, cols)][rng.range(1, rows)] = FreeLand;
 }

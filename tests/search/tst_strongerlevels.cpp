@@ -56,7 +56,7 @@ void randomPosition(Rng& rng, int cols, int rows, double taken, bool scatter) {
 
 }  // namespace
 
-class TestLevels : public QObject {
+class TestStrongerLevels : public QObject {
   Q_OBJECT
 
  private slots:
@@ -488,5 +488,5 @@ class TestLevels : public QObject {
   }
 };
 
-ORV_TEST(TestLevels)
-#include "tst_levels.moc"
+ORV_TEST(TestStrongerLevels)
+#include "tst_strongerlevels.moc"
