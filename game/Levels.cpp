@@ -44,8 +44,10 @@ Shape shapeOf(Level level) {
   return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
 }
 
-// The field up to which the budget is spent whole.
+// The field up to which the budget is spent whole, and the one above which it
+// shrinks in proportion to the lands.
 constexpr int BudgetArea = 13 * 13;
+constexpr int LandsBudgetArea = 32 * 32;
 
 // The value of a position whose game is over, per land of the margin.
 constexpr double Final = 1000;
@@ -65,7 +67,11 @@ class Thinker {
     shape_ = shapeOf(level);
     // A judgement costs more than its lands on a larger field (every land tried
     // for a capture may walk much of it): the budget shrinks with the field.
-    shape_.budget *= std::sqrt(std::min(1.0, double(BudgetArea) / (double(root.cols()) * root.rows())));
+    const double lands = double(root.cols()) * root.rows();
+    shape_.budget *= std::sqrt(std::min(1.0, BudgetArea / lands));
+    // Above 32 x 32 the walks of a judgement grow with the field too: an answer on
+    // 50 x 37 stays within the second on two cores.
+    shape_.budget *= std::min(1.0, LandsBudgetArea / lands);
     std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
     if (tries.empty() || stopped()) return {};
     if (tries.size() == 1) return tries.front().land;
