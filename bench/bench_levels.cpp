@@ -1,7 +1,6 @@
 // The answer's time of the stronger computer levels, "Medium" and "Strong", on the
-// positions of a game: on 8 x 8, 16 x 16, 24 x 24 and 32 x 32 the positions of a
-// game of "Strong" against the one-move-ahead player, on 50 x 37 those of the greedy
-// opponent against the one-move-ahead player, on 254 x 254 those of a game
+// positions of a game: on 8 x 8, 16 x 16, 24 x 24, 32 x 32 and 50 x 37 those of a
+// game of the greedy opponent against the one-move-ahead player, on 254 x 254 those of a game
 // of random players that build next to their lands; each game kept at ten stages
 // (5 %, 15 %, ... 95 % of its moves); besides, ten busy random 254 x 254 fields (a
 // quarter of the lands blue, a quarter red, the rest free), where every land may
@@ -62,8 +61,8 @@ void keepStages(int size, Play&& play, int rows = 0) {
   });
 }
 
-// On 50 x 37 the greedy opponent plays instead of "Strong", so that the positions
-// are found in seconds.
+// The greedy opponent plays the game against the one-move-ahead player: its
+// positions are found in seconds, where a game of "Strong" would take minutes.
 void smallGame(int size, int rows = 0) {
   keepStages(
       size,
@@ -72,8 +71,7 @@ void smallGame(int size, int rows = 0) {
         s.cols = size;
         s.rows = rows ? rows : size;
         s.seed = std::uint64_t(size);
-        const tournament::Player first = rows ? tournament::Player::Greedy : tournament::Player::Strong;
-        tournament::play(s, first, tournament::Player::OneMove, [&](bool, double) { afterMove(); });
+        tournament::play(s, tournament::Player::Greedy, tournament::Player::OneMove, [&](bool, double) { afterMove(); });
       },
       rows);
 }
