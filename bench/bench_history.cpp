@@ -116,9 +116,15 @@ WholeGame playWholeGame(unsigned seed) {
   return out;
 }
 
+// The first game of the last run, for the summary (none when a filter left the run out).
+WholeGame firstWholeGame;
+
 void BM_HistoryOfAWholeGame(benchmark::State& state) {
   WholeGame game;
-  for (auto _ : state) game = playWholeGame(unsigned(state.iterations() + 1));
+  for (auto _ : state) {
+    game = playWholeGame(unsigned(state.iterations() + 1));
+    if (state.iterations() == 0) firstWholeGame = game;
+  }
   state.counters["moves"] = double(game.moves);
   state.counters["KiB"] = double(game.bytes) / 1024.0;
   state.counters["bytes_per_move"] = double(game.bytes) / double(game.moves);
@@ -134,11 +140,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const WholeGame game = playWholeGame(1);
+  const WholeGame& game = firstWholeGame;
   summary("\nUndo of a whole-field capture (63 500 lands): %.0f us, with the board's repaint marks %.0f us\n",
           reporter.at("BM_UndoWholeFieldCapture/marks:0") * 1e6, reporter.at("BM_UndoWholeFieldCapture/marks:1") * 1e6);
-  summary("History of a whole 254 x 254 game: %zu moves, %.0f KiB (%.1f bytes a move)\n", game.moves,
-          double(game.bytes) / 1024.0, double(game.bytes) / double(game.moves));
+  if (game.moves > 0)
+    summary("History of a whole 254 x 254 game: %zu moves, %.0f KiB (%.1f bytes a move)\n", game.moves,
+            double(game.bytes) / 1024.0, double(game.bytes) / double(game.moves));
   benchmark::Shutdown();
   return 0;
 }
