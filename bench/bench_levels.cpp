@@ -121,17 +121,33 @@ std::string benchName(const Position& p, Level lv) {
          std::to_string(p.stage);
 }
 
+// --only-8: the positions of 8 x 8 alone, for a smoke run (the others' games take
+// minutes in a checked build).
+bool takeOnly8(int& argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--only-8") {
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool only8 = takeOnly8(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   resetGameState();
-  for (int size : {8, 16, 24, 32}) smallGame(size);
-  smallGame(50, 37);
-  bigGame();
-  busyFields();
+  smallGame(8);
+  if (!only8) {
+    for (int size : {16, 24, 32}) smallGame(size);
+    smallGame(50, 37);
+    bigGame();
+    busyFields();
+  }
   const Level levels[] = {Level::VeryVeryEasy, Level::Medium, Level::Strong};
   for (const Position& p : positions())
     for (const Level lv : levels)
