@@ -220,16 +220,8 @@ class Thinker {
       return true;
     };
     const auto largest = [&](std::uint8_t side, int most, double base) {
-      std::vector<Try> found;
-      const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
-      work_ += 2 * area(b);
-      for (int c = 1; c <= b.cols(); ++c)
-        for (int r = 1; r <= b.rows(); ++r) {
-          const std::uint16_t n = counts[c * GridSize + r];
-          if (n != NoTrial && n > 0) found.push_back({{c, r}, base + n});
-        }
-      std::stable_sort(found.begin(), found.end(), [](const Try& x, const Try& y) { return x.order > y.order; });
-      for (int k = 0; k < int(found.size()) && k < most; ++k) add(found[k].land, found[k].order);
+      const std::vector<Try> found = captureLands(b, side);
+      for (int k = 0; k < int(found.size()) && k < most; ++k) add(found[k].land, base + found[k].order);
     };
     largest(me, shape_.captures[ply], 2e6);
     largest(otherSide(me), shape_.stops[ply], 1e6);
