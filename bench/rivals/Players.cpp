@@ -655,12 +655,12 @@ std::unique_ptr<Player> makeNamed(const std::string& name) {
 }
 }  // namespace
 
-std::unique_ptr<Player> makePlayer(const std::string& spec) {
-  std::size_t at = spec.find('/');
-  auto player = makeNamed(spec.substr(0, at));
+std::unique_ptr<Player> makePlayer(const std::string& name) {
+  std::size_t at = name.find('/');
+  auto player = makeNamed(name.substr(0, at));
   while (player && at != std::string::npos) {
-    const std::size_t next = spec.find('/', at + 1);
-    const std::string setting = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const std::size_t next = name.find('/', at + 1);
+    const std::string setting = name.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
     const std::size_t eq = setting.find('=');
     char* end = nullptr;
     const double value = eq == std::string::npos ? 0 : std::strtod(setting.c_str() + eq + 1, &end);

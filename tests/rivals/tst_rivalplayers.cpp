@@ -106,14 +106,14 @@ class TestRivalPlayers : public QObject {
   }
 
   void unknownPlayersAndSettingsAreRefused_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("name");
     QTest::newRow("no such player") << "grandmaster";
     QTest::newRow("no such setting") << "uct/speed=3";
     QTest::newRow("a setting without a number") << "greedy/influence=";
   }
   void unknownPlayersAndSettingsAreRefused() {
-    QFETCH(QString, spec);
-    QVERIFY(!makePlayer(spec.toStdString()));
+    QFETCH(QString, name);
+    QVERIFY(!makePlayer(name.toStdString()));
   }
 };
 
