@@ -28,6 +28,10 @@ if [ "$what" = game ] || [ "$what" = all ]; then
   echo "plain: the rules tests passed without the processor's vectors"
 fi
 if [ "$what" != game ] && [ "$what" != build ]; then
+  # The stronger levels read fields of up to 48 x 48 land by land, without the
+  # processor's vectors in either build: their games and the hint beside the answer
+  # run in the sanitized build alone.
+  export ORV_LEAVE_OUT="TestStrongerLevels::strongBeatsTheOneMovePlayer SearchThreads::hintBesideTheAnswer"
   shard=()
   [ "$what" != all ] && shard=(env "ORV_SHARD=$what")
   "${shard[@]}" "$build/bin/tst_search" -silent

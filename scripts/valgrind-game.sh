@@ -9,7 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-valgrind"
 what=${1:-all}
 if [ "$what" = build ] || [ "$what" = all ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=OFF -DORV_TESTS=ON >/dev/null
+  # -O1: memcheck's own advice for a program it checks, and several times faster
+  # than an unoptimised build under it.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORV_SANITIZE=OFF -DORV_TESTS=ON >/dev/null
   # Qt's code generator keeps a stamp per target that a test file new to a room does
   # not touch (its "#include \"tst_x.moc\"" then fails); without the stamps it looks
   # again and rewrites only what changed.

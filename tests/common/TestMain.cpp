@@ -32,6 +32,7 @@ std::vector<QByteArray> testCases(const char* program, const char* className) {
   QProcess lister;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("ORV_SHARD"));
+  env.remove(QStringLiteral("ORV_LEAVE_OUT"));
   lister.setProcessEnvironment(env);
   lister.setProcessChannelMode(QProcess::SeparateChannels);
   lister.start(QString::fromLocal8Bit(program),
@@ -61,6 +62,23 @@ bool shardFromEnvironment(int& index, int& count) {
   return ok1 && ok2 && count >= 1 && index >= 1 && index <= count;
 }
 
+// ORV_LEAVE_OUT="Class Class::function ..." (blanks or commas between) leaves out
+// whole classes and test functions (every row of a data-driven one): a second
+// build of the room runs only what that build can change.
+std::vector<QByteArray> leftOut() {
+  std::vector<QByteArray> out;
+  for (const QByteArray& item : qgetenv("ORV_LEAVE_OUT").replace(',', ' ').split(' '))
+    if (!item.isEmpty()) out.push_back(item);
+  return out;
+}
+
+bool isLeftOut(const std::vector<QByteArray>& leave, const char* className, const QByteArray& testCase) {
+  const QByteArray function = testCase.left(testCase.indexOf(':') < 0 ? testCase.size() : testCase.indexOf(':'));
+  for (const QByteArray& item : leave)
+    if (item == className || item == QByteArray(className) + "::" + function) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +86,7 @@ int main(int argc, char** argv) {
   int shard = 0, shards = 0;
   const bool sharded = shardFromEnvironment(shard, shards);
   int dealt = 0;
+  const std::vector<QByteArray> leave = leftOut();
   const char* only = nullptr;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -81,11 +100,14 @@ int main(int argc, char** argv) {
   int ran = 0;
   for (auto& [name, make] : orvtest::registry()) {
     if (only && std::strcmp(only, name) != 0) continue;
+    if (isLeftOut(leave, name, {})) continue;
     std::unique_ptr<QObject> test(make());
     std::vector<QByteArray> mine;
-    if (sharded) {
-      for (const QByteArray& f : testCases(argv[0], name))
-        if (dealt++ % shards == shard - 1) mine.push_back(f);
+    if (sharded || !leave.empty()) {
+      for (const QByteArray& f : testCases(argv[0], name)) {
+        if (isLeftOut(leave, name, f)) continue;
+        if (!sharded || dealt++ % shards == shard - 1) mine.push_back(f);
+      }
       if (mine.empty()) continue;
     }
     std::vector<char*> run = args;
@@ -93,7 +115,7 @@ int main(int argc, char** argv) {
     failed += QTest::qExec(test.get(), int(run.size()), run.data()) != 0 ? 1 : 0;
     ++ran;
   }
-  if (ran == 0 && !sharded) {
+  if (ran == 0 && !sharded && leave.empty()) {
     qWarning("no test class ran");
     return 1;
   }

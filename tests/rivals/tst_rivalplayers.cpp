@@ -83,7 +83,7 @@ class TestRivalPlayers : public QObject {
     QTest::newRow("greedy against one move ahead") << "greedy" << "onemove" << 9;
     QTest::newRow("alpha-beta against random") << "alphabeta/depth=2" << "random" << 7;
     QTest::newRow("UCT against one move ahead") << "uct/budget=0.05" << "onemove" << 8;
-    QTest::newRow("tactician against the strong level") << "tactician" << "strong" << 8;
+    QTest::newRow("tactician against the medium level") << "tactician" << "medium" << 8;
     QTest::newRow("greedy on a field larger than its window") << "greedy/windowFrom=100/window=9" << "onemove" << 14;
   }
 

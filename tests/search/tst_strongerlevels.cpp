@@ -471,19 +471,20 @@ class TestStrongerLevels : public QObject {
   }
 
   // A handful of games: "Strong" beats the one-move-ahead player, with either
-  // colour and either side moving first. The full tournament is bench/tournament.
+  // colour and either side moving first, on 8 x 8 (with the sanitizers, a game of
+  // "Strong" takes minutes: this is the dearest test of the command). The full
+  // tournament, on every field, is bench/tournament.
   void strongBeatsTheOneMovePlayer() {
     tournament::Score score;
-    for (const int size : {8, 10})
-      for (const bool blueFirst : {true, false}) {
-        tournament::Setup s;
-        s.cols = s.rows = size;
-        s.blueFirst = blueFirst;
-        s.seed = std::uint64_t(size);
-        tournament::match(s, tournament::Player::Strong, tournament::Player::OneMove, score);
-      }
-    QCOMPARE(score.games(), 8);
-    QVERIFY2(score.wins >= 6 && score.losses <= 1,
+    for (const bool blueFirst : {true, false}) {
+      tournament::Setup s;
+      s.cols = s.rows = 8;
+      s.blueFirst = blueFirst;
+      s.seed = 8;
+      tournament::match(s, tournament::Player::Strong, tournament::Player::OneMove, score);
+    }
+    QCOMPARE(score.games(), 4);
+    QVERIFY2(score.wins >= 3 && score.losses == 0,
              qPrintable(QStringLiteral("%1 won, %2 drawn, %3 lost").arg(score.wins).arg(score.draws).arg(score.losses)));
   }
 };
