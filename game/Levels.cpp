@@ -31,17 +31,32 @@ struct Shape {
   int depth;
   int widths[6];
   double budget;
+  // At most this many free lands left, the game is read to its end first, with at
+  // most `endNodes` positions; 0: never.
+  int endLands;
+  double endNodes;
+  // The share of a capture that the judge lets the other side keep
+  // (Outlook::setAnsweredShare).
+  double answered;
 };
 
 // Up to this many lands the whole field is searched so, which the rivals found the
 // stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
 constexpr int WholeFieldArea = 48 * 48;
 
+// Up to this many lands a game is short and the field small: a level may read it
+// further than on a larger one.
+constexpr double SmallArea = 13 * 13;
+
 // "Strong" reads its best fourteen lands up to six moves deep; "Medium" its best
 // twelve up to five, with two thirds of the work.
-Shape shapeOf(Level level) {
-  if (level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6};
-  return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
+Shape shapeOf(Level level, double area) {
+  // On a small field "Strong" reads the last sixteen free lands to the end, where
+  // that takes at most 120000 positions (a tenth of a second), and judges that the
+  // other side keeps the whole of a capture it has in hand.
+  if (area <= SmallArea && level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6, 16, 1.2e5, 1.0};
+  if (level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6, 0, 0, 0.8};
+  return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6, 0, 0, 0.8};
 }
 
 // The field up to which the budget is spent whole, and the one above which it
@@ -64,10 +79,11 @@ class Thinker {
   Land choose(const TGameRecord& position, Level level) {
     SearchBoard root(position);
     root.findPockets();
-    shape_ = shapeOf(level);
+    const double lands = double(root.cols()) * root.rows();
+    shape_ = shapeOf(level, lands);
+    outlook_.setAnsweredShare(shape_.answered);
     // A judgement costs more than its lands on a larger field (every land tried
     // for a capture may walk much of it): the budget shrinks with the field.
-    const double lands = double(root.cols()) * root.rows();
     shape_.budget *= std::sqrt(std::min(1.0, BudgetArea / lands));
     // Above 32 x 32 the walks of a judgement grow with the field too: an answer on
     // 50 x 37 stays within the second on two cores.
@@ -75,6 +91,10 @@ class Thinker {
     std::vector<Try> tries = candidates(root, shape_.tries, shape_.captures);
     if (tries.empty() || stopped()) return {};
     if (tries.size() == 1) return tries.front().land;
+    if (root.freeLands() <= shape_.endLands) {
+      Land exact;
+      if (readToEnd(root, exact)) return stopped() ? Land{} : exact;
+    }
 
     // Every land one move ahead.
     for (Try& t : tries) {
@@ -91,6 +111,7 @@ class Thinker {
     // of the lands, so the choice is the same on any number of cores.
     Thinker helper(stop_);
     helper.shape_ = shape_;
+    helper.outlook_.setAnsweredShare(shape_.answered);
     SearchBoard helperRoot(root);
     helperRoot.ownSpace();
     Land best = tries.front().land;
@@ -130,6 +151,94 @@ class Thinker {
       alpha = std::max(alpha, v);
     }
     return true;
+  }
+
+  // The game read to its end from `root`: every free land tried at every move, the
+  // positions met twice looked up by their hash. True with the best land in `best`
+  // when the reading ended within `endNodes` positions.
+  bool readToEnd(const SearchBoard& root, Land& best) {
+    open_.clear();
+    for (int c = 1; c <= root.cols(); ++c)
+      for (int r = 1; r <= root.rows(); ++r)
+        if (root.at(c, r) == FreeLand) open_.push_back(c * GridSize + r);
+    table_.assign(std::size_t(1) << TableBits, Entry{});
+    nodes_ = 0;
+    // Only a win is worth the reading: whether some land leaves the other side a
+    // loss, the margin aside (a window of one land, read much faster than the
+    // margin itself).
+    int move = -1;
+    const int v = exact(root, 0, 1, &move);
+    const bool won = nodes_ <= shape_.endNodes && !stopped() && v >= 1 && move >= 0;
+    if (!won) return false;
+    best = {open_[std::size_t(move)] / GridSize, open_[std::size_t(move)] % GridSize};
+    return true;
+  }
+
+  struct Entry {
+    std::uint64_t key = 0;
+    int value = 0;
+    std::int8_t bound = 0;  // 0 none, 1 exact, 2 at least, 3 at most
+    std::int8_t move = -1;
+  };
+  static constexpr int TableBits = 17;  // more places than positions read
+
+  // The position's hash: a mix of every land of open_ with what stands on it.
+  std::uint64_t hashOf(const SearchBoard& b) const {
+    const std::uint8_t* cells = &b.record().Cells[0][0];
+    std::uint64_t h = b.toMove() == BlueLand ? 0x9E3779B97F4A7C15ull : 0;
+    for (std::size_t k = 0; k < open_.size(); ++k) {
+      std::uint64_t x = (std::uint64_t(k) << 2 | cells[open_[k]]) + 0x632BE59BD9B4E019ull;
+      x ^= x >> 31, x *= 0xBF58476D1CE4E5B9ull, x ^= x >> 27, x *= 0x94D049BB133111EBull, x ^= x >> 31;
+      h ^= x;
+    }
+    return h;
+  }
+
+  // The margin of lands at the end of the game for the side to move of b, within
+  // (alpha, beta); its best land's number in open_ into `move`.
+  int exact(const SearchBoard& b, int alpha, int beta, int* move = nullptr) {
+    const std::uint8_t me = b.toMove(), them = otherSide(me);
+    if (b.freeLands() == 0) return b.lands(me) - b.lands(them);
+    if (++nodes_ > shape_.endNodes || stopped()) return 0;
+    const std::uint64_t key = hashOf(b);
+    Entry& e = table_[key & ((std::size_t(1) << TableBits) - 1)];
+    int hint = -1;
+    if (e.key == key && e.bound != 0) {
+      hint = e.move;
+      if (!move) {
+        if (e.bound == 1) return e.value;
+        if (e.bound == 2 && e.value >= beta) return e.value;
+        if (e.bound == 3 && e.value <= alpha) return e.value;
+      }
+    }
+    // The land found best when the position was met before first, then captures,
+    // its own before the other side's.
+    std::vector<std::pair<int, int>> order;
+    const std::uint8_t* cells = &b.record().Cells[0][0];
+    for (std::size_t k = 0; k < open_.size(); ++k) {
+      if (cells[open_[k]] != FreeLand) continue;
+      const int c = open_[k] / GridSize, r = open_[k] % GridSize;
+      int weight = int(k) == hint ? 1 << 20 : 2 * b.captureIf(c, r, me) + b.captureIf(c, r, them);
+      order.push_back({-weight, int(k)});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    const int alpha0 = alpha;
+    int best = -100000, bestMove = -1;
+    for (const auto& [w, k] : order) {
+      SearchBoard child(b);
+      child.play(open_[std::size_t(k)] / GridSize, open_[std::size_t(k)] % GridSize);
+      const int v = -exact(child, -beta, -alpha);
+      if (nodes_ > shape_.endNodes || stopped()) return 0;
+      if (v > best) best = v, bestMove = k;
+      alpha = std::max(alpha, v);
+      if (alpha >= beta) break;
+    }
+    e.key = key;
+    e.value = best;
+    e.move = std::int8_t(bestMove);
+    e.bound = best <= alpha0 ? 3 : best >= beta ? 2 : 1;
+    if (move) *move = bestMove;
+    return best;
   }
 
   bool stopped() {
@@ -246,6 +355,9 @@ class Thinker {
   double hardLimit_ = 1e300;
   Outlook outlook_;
   std::vector<Try> found_;
+  std::vector<int> open_;  // the free lands of a reading to the end
+  std::vector<Entry> table_;
+  double nodes_ = 0;
 };
 
 }  // namespace

@@ -46,6 +46,11 @@ class Outlook {
   // best capture, and the other side keeps a share of the best capture it has then.
   double judge(const SearchBoard& board);
 
+  // The share of a capture that the other side keeps in judge (0.8 by default):
+  // its second best when the side to move stops its best, its best after the side
+  // to move took its own.
+  void setAnsweredShare(double share) { answered_ = share; }
+
  private:
   struct Planes;
   std::unique_ptr<Planes> planes_;

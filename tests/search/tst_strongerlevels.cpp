@@ -3,11 +3,12 @@
 // lands for the side that holds them, the opponents of the tournament play by the
 // rules too, the levels take and
 // stop captures, always answer with a free land while one is left, choose the same
-// land for the same position, give up when stopped, and "Strong" beats the
-// one-move-ahead player.
+// land for the same position, give up when stopped, "Strong" takes a win near the
+// end of a game on a small field, and beats the one-move-ahead player.
 
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,22 @@ void randomPosition(Rng& rng, int cols, int rows, double taken, bool scatter) {
   const int until = int(taken * cols * rows);
   playGame(rng, cols, rows, cols * rows, scatter ? Play::Scatter : Play::Builder, [] {},
            [&] { return GameRecord.BlueLands + GameRecord.RedLands < until; });
+}
+
+// The margin of lands at the end for the side to move of b, both sides playing
+// their best, read land by land over every order of the free lands.
+int marginAtTheEnd(const SearchBoard& b) {
+  const std::uint8_t me = b.toMove();
+  if (b.freeLands() == 0) return b.lands(me) - b.lands(otherSide(me));
+  int best = -100000;
+  for (int c = 1; c <= b.cols(); ++c)
+    for (int r = 1; r <= b.rows(); ++r) {
+      if (b.at(c, r) != FreeLand) continue;
+      SearchBoard child(b);
+      child.play(c, r);
+      best = std::max(best, -marginAtTheEnd(child));
+    }
+  return best;
 }
 
 }  // namespace
@@ -468,6 +485,26 @@ class TestStrongerLevels : public QObject {
     randomPosition(rng, size, size, 0.3, false);
     const std::atomic<bool> stop{true};
     for (const Level level : {Level::Medium, Level::Strong}) QCOMPARE(chooseLand(GameRecord, level, &stop), Land{});
+  }
+
+  // Near the end of a game on a small field, "Strong" plays a land that wins
+  // whenever one does, both sides playing their best from there.
+  void strongTakesTheWinAtTheEnd() {
+    int won = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+      Rng rng{std::uint64_t(seed)};
+      randomPosition(rng, 7, 7, (49.0 - 8) / 49, seed % 2 == 0);
+      if (GameRecord.FreeLands == 0 || GameRecord.FreeLands > 9) continue;
+      SearchBoard root(GameRecord);
+      if (marginAtTheEnd(root) <= 0) continue;
+      ++won;
+      const Land l = chooseLand(GameRecord, Level::Strong);
+      QVERIFY(isFree(l));
+      SearchBoard after(root);
+      after.play(l.col, l.row);
+      QVERIFY2(-marginAtTheEnd(after) > 0, qPrintable(QStringLiteral("seed %1: %2,%3").arg(seed).arg(l.col).arg(l.row)));
+    }
+    QVERIFY2(won >= 3, qPrintable(QStringLiteral("%1 positions with a win").arg(won)));
   }
 
   // A handful of games: "Strong" beats the one-move-ahead player, with either
