@@ -31,17 +31,26 @@ struct Shape {
   int depth;
   int widths[6];
   double budget;
+  double openWeight = 0;  // the open ground's weight in the judge (Outlook)
+  int openReach = 0;
 };
 
 // Up to this many lands the whole field is searched so, which the rivals found the
 // stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
 constexpr int WholeFieldArea = 48 * 48;
 
+// The open ground counted however far a side must walk to it.
+constexpr int OpenReachAll = 0xFFFE;
+
 // "Strong" reads its best fourteen lands up to six moves deep; "Medium" its best
 // twelve up to five, with two thirds of the work.
-Shape shapeOf(Level level) {
-  if (level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6};
-  return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
+Shape shapeOf(Level level, double area) {
+  Shape s = level == Level::Strong ? Shape{60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6}
+                                   : Shape{60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
+  // Above 13 x 13 much of the field lies open for long, and the judge counts the
+  // open ground by which side reaches it first, half a land each.
+  if (area > 13 * 13) s.openWeight = 0.5, s.openReach = OpenReachAll;
+  return s;
 }
 
 // The field up to which the budget is spent whole, and the one above which it
@@ -64,10 +73,11 @@ class Thinker {
   Land choose(const TGameRecord& position, Level level) {
     SearchBoard root(position);
     root.findPockets();
-    shape_ = shapeOf(level);
+    const double lands = double(root.cols()) * root.rows();
+    shape_ = shapeOf(level, lands);
+    outlook_.setOpenGround(shape_.openWeight, shape_.openReach);
     // A judgement costs more than its lands on a larger field (every land tried
     // for a capture may walk much of it): the budget shrinks with the field.
-    const double lands = double(root.cols()) * root.rows();
     shape_.budget *= std::sqrt(std::min(1.0, BudgetArea / lands));
     // Above 32 x 32 the walks of a judgement grow with the field too: an answer on
     // 50 x 37 stays within the second on two cores.
@@ -91,6 +101,7 @@ class Thinker {
     // of the lands, so the choice is the same on any number of cores.
     Thinker helper(stop_);
     helper.shape_ = shape_;
+    helper.outlook_.setOpenGround(shape_.openWeight, shape_.openReach);
     SearchBoard helperRoot(root);
     helperRoot.ownSpace();
     Land best = tries.front().land;

@@ -15,6 +15,8 @@ constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
 
 struct Outlook::Planes {
   std::uint8_t open[GridCells];      // reached from the edge, for the side walking
+  std::uint8_t walled[GridCells];    // a free land walled in by either side
+  std::uint16_t near[2][GridCells];  // side steps from each side's lands
   Cell queue[GridCells];
 };
 
@@ -31,6 +33,7 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
 
   // What each side walls in: the lands not its own that no walk from the edge over
   // such lands reaches.
+  if (openWeight_ > 0) std::fill(p.walled, p.walled + used, 0);
   for (const std::uint8_t wall : {BlueLand, RedLand}) {
     std::fill(p.open, p.open + used, 0);
     int n = 0;
@@ -50,10 +53,49 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
         const std::uint8_t v = cells[i];
         if (v == wall || p.open[i]) continue;
         score += sign * (v == FreeLand ? 1 : 2);
+        p.walled[i] = 1;
       }
   }
 
+  if (openWeight_ > 0) score += openWeight_ * openGround(board, side);
   return score;
+}
+
+double Outlook::openGround(const SearchBoard& board, std::uint8_t side) {
+  Planes& p = *planes_;
+  const TGameRecord& G = board.record();
+  const std::uint8_t* cells = &G.Cells[0][0];
+  const int cols = G.ColCount, rows = G.RowCount;
+  const std::size_t used = std::size_t((cols + 2) * GridSize);
+  constexpr std::uint16_t Far = 0xFFFF;
+  // A walk by rings from each side's lands over the free lands not walled in.
+  for (int k = 0; k < 2; ++k) {
+    const std::uint8_t from = k == 0 ? side : otherSide(side);
+    std::uint16_t* d = p.near[k];
+    std::fill(d, d + used, Far);
+    int n = 0;
+    for (int c = 1; c <= cols; ++c)
+      for (int r = 1; r <= rows; ++r)
+        if (cells[c * GridSize + r] == from) d[c * GridSize + r] = 0, p.queue[n++] = c * GridSize + r;
+    for (int h = 0; h < n; ++h) {
+      const Cell i = p.queue[h];
+      if (d[i] >= openReach_) continue;
+      for (const int s : Side) {
+        const Cell j = i + s;
+        if (cells[j] != FreeLand || p.walled[j] || d[j] != Far) continue;
+        d[j] = std::uint16_t(d[i] + 1);
+        p.queue[n++] = j;
+      }
+    }
+  }
+  int share = 0;
+  for (int c = 1; c <= cols; ++c)
+    for (int r = 1; r <= rows; ++r) {
+      const Cell i = c * GridSize + r;
+      if (cells[i] != FreeLand || p.walled[i]) continue;
+      share += p.near[0][i] < p.near[1][i] ? 1 : p.near[0][i] > p.near[1][i] ? -1 : 0;
+    }
+  return share;
 }
 
 Threats Outlook::threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts) {
