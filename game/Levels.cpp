@@ -47,9 +47,10 @@ constexpr int OpenReachAll = 0xFFFE;
 Shape shapeOf(Level level, double area) {
   Shape s = level == Level::Strong ? Shape{60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6}
                                    : Shape{60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
-  // Above 13 x 13 much of the field lies open for long, and the judge counts the
-  // open ground by which side reaches it first, half a land each.
-  if (area > 13 * 13) s.openWeight = 0.5, s.openReach = OpenReachAll;
+  // Above 13 x 13 much of the field lies open for long, and the judge of "Strong"
+  // counts the open ground by which side reaches it first, half a land each
+  // ("Medium" lost 25 x 25 to the greedy player with it).
+  if (level == Level::Strong && area > 13 * 13) s.openWeight = 0.5, s.openReach = OpenReachAll;
   return s;
 }
 
