@@ -39,7 +39,9 @@ struct Shape {
 // stronger up to 50 x 37; a larger field is thought out in windows (WindowSearch).
 constexpr int WholeFieldArea = 48 * 48;
 
-// The open ground counted however far a side must walk to it.
+// The field above which the judge counts the open ground, however far a side must
+// walk to it.
+constexpr int OpenGroundArea = 32 * 32;
 constexpr int OpenReachAll = 0xFFFE;
 
 // "Strong" reads its best fourteen lands up to six moves deep; "Medium" its best
@@ -47,10 +49,10 @@ constexpr int OpenReachAll = 0xFFFE;
 Shape shapeOf(Level level, double area) {
   Shape s = level == Level::Strong ? Shape{60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6}
                                    : Shape{60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
-  // Above 13 x 13 much of the field lies open for long, and the judge of "Strong"
-  // counts the open ground by which side reaches it first, half a land each
-  // ("Medium" lost 25 x 25 to the greedy player with it).
-  if (level == Level::Strong && area > 13 * 13) s.openWeight = 0.5, s.openReach = OpenReachAll;
+  // Above 32 x 32 much of the field lies open for long, and the judge counts the
+  // open ground by which side reaches it first, half a land each (on 19 x 19 and
+  // 25 x 25 it made both levels weaker).
+  if (area > OpenGroundArea) s.openWeight = 0.5, s.openReach = OpenReachAll;
   return s;
 }
 
