@@ -33,11 +33,13 @@ struct Shape {
   double budget;
   // At most this many free lands left, the game is read to its end first, with at
   // most `endNodes` positions; 0: never.
-  int endLands;
-  double endNodes;
+  int endLands = 0;
+  double endNodes = 0;
   // The share of a capture that the judge lets the other side keep
   // (Outlook::setAnsweredShare).
-  double answered;
+  double answered = 0.8;
+  double openWeight = 0;  // the open ground's weight in the judge (Outlook)
+  int openReach = 0;
 };
 
 // Up to this many lands the whole field is searched so, which the rivals found the
@@ -48,15 +50,25 @@ constexpr int WholeFieldArea = 48 * 48;
 // further than on a larger one.
 constexpr double SmallArea = 13 * 13;
 
+// The field above which the judge counts the open ground, however far a side must
+// walk to it.
+constexpr int OpenGroundArea = 32 * 32;
+constexpr int OpenReachAll = 0xFFFE;
+
 // "Strong" reads its best fourteen lands up to six moves deep; "Medium" its best
 // twelve up to five, with two thirds of the work.
 Shape shapeOf(Level level, double area) {
+  Shape s = level == Level::Strong ? Shape{60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6}
+                                   : Shape{60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
   // On a small field "Strong" reads the last sixteen free lands to the end, where
   // that takes at most 120000 positions (a tenth of a second), and judges that the
   // other side keeps the whole of a capture it has in hand.
-  if (area <= SmallArea && level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6, 16, 1.2e5, 1.0};
-  if (level == Level::Strong) return {60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6, 0, 0, 0.8};
-  return {60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6, 0, 0, 0.8};
+  if (area <= SmallArea && level == Level::Strong) s.endLands = 16, s.endNodes = 1.2e5, s.answered = 1.0;
+  // Above 32 x 32 much of the field lies open for long, and the judge counts the
+  // open ground by which side reaches it first, half a land each (on 19 x 19 and
+  // 25 x 25 it made both levels weaker).
+  if (area > OpenGroundArea) s.openWeight = 0.5, s.openReach = OpenReachAll;
+  return s;
 }
 
 // The field up to which the budget is spent whole, and the one above which it
@@ -82,6 +94,7 @@ class Thinker {
     const double lands = double(root.cols()) * root.rows();
     shape_ = shapeOf(level, lands);
     outlook_.setAnsweredShare(shape_.answered);
+    outlook_.setOpenGround(shape_.openWeight, shape_.openReach);
     // A judgement costs more than its lands on a larger field (every land tried
     // for a capture may walk much of it): the budget shrinks with the field.
     shape_.budget *= std::sqrt(std::min(1.0, BudgetArea / lands));
@@ -112,6 +125,7 @@ class Thinker {
     Thinker helper(stop_);
     helper.shape_ = shape_;
     helper.outlook_.setAnsweredShare(shape_.answered);
+    helper.outlook_.setOpenGround(shape_.openWeight, shape_.openReach);
     SearchBoard helperRoot(root);
     helperRoot.ownSpace();
     Land best = tries.front().land;

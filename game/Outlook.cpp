@@ -15,6 +15,9 @@ constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
 
 struct Outlook::Planes {
   std::uint8_t open[GridCells];      // reached from the edge, for the side walking
+  std::uint8_t walled[GridCells];    // a free land walled in by either side
+  std::uint16_t steps[GridCells];    // side steps from the nearest lands taken
+  std::uint8_t owner[GridCells];     // whose lands those are: 1 the side judged, 2 the other, 3 both
   Cell queue[GridCells];
 };
 
@@ -31,6 +34,8 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
 
   // What each side walls in: the lands not its own that no walk from the edge over
   // such lands reaches.
+  if (openWeight_ > 0)
+    for (int c = 1; c <= cols; ++c) std::fill(p.walled + c * GridSize, p.walled + c * GridSize + rows + 1, 0);
   for (const std::uint8_t wall : {BlueLand, RedLand}) {
     std::fill(p.open, p.open + used, 0);
     int n = 0;
@@ -50,10 +55,52 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
         const std::uint8_t v = cells[i];
         if (v == wall || p.open[i]) continue;
         score += sign * (v == FreeLand ? 1 : 2);
+        p.walled[i] = 1;
       }
   }
 
+  if (openWeight_ > 0) score += openWeight_ * openGround(board, side);
   return score;
+}
+
+double Outlook::openGround(const SearchBoard& board, std::uint8_t side) {
+  Planes& p = *planes_;
+  const TGameRecord& G = board.record();
+  const std::uint8_t* cells = &G.Cells[0][0];
+  const int cols = G.ColCount, rows = G.RowCount;
+  constexpr std::uint16_t Far = 0xFFFF;
+  constexpr std::uint8_t Both = 3;  // reached by both sides in as many steps
+  // One walk by rings from the lands of both sides over the free lands not walled
+  // in: each land reached takes the side it was reached from, or both when both
+  // reach it in as many steps.
+  int n = 0;
+  for (int c = 1; c <= cols; ++c)
+    for (int r = 1; r <= rows; ++r) {
+      const Cell i = c * GridSize + r;
+      const std::uint8_t v = cells[i];
+      p.steps[i] = Far;
+      if (v == BlueLand || v == RedLand) p.steps[i] = 0, p.owner[i] = v == side ? 1 : 2, p.queue[n++] = i;
+    }
+  for (int h = 0; h < n; ++h) {
+    const Cell i = p.queue[h];
+    if (p.steps[i] >= openReach_) continue;
+    for (const int s : Side) {
+      const Cell j = i + s;
+      if (cells[j] != FreeLand || p.walled[j]) continue;
+      if (p.steps[j] == Far) {
+        p.steps[j] = std::uint16_t(p.steps[i] + 1), p.owner[j] = p.owner[i], p.queue[n++] = j;
+      } else if (p.steps[j] == p.steps[i] + 1 && p.owner[j] != p.owner[i]) {
+        p.owner[j] = Both;
+      }
+    }
+  }
+  int share = 0;
+  for (int h = 0; h < n; ++h) {
+    const Cell i = p.queue[h];
+    if (p.steps[i] == 0) continue;
+    share += p.owner[i] == 1 ? 1 : p.owner[i] == 2 ? -1 : 0;
+  }
+  return share;
 }
 
 Threats Outlook::threats(const SearchBoard& board, std::uint8_t side, const std::uint16_t** counts) {

@@ -51,9 +51,20 @@ class Outlook {
   // to move took its own.
   void setAnsweredShare(double share) { answered_ = share; }
 
+  // The open ground: with a weight above 0, every free land that neither side walls
+  // in and that one side reaches in fewer side steps over free lands than the other
+  // (within `reach` steps) counts that weight for it. Off by default; the levels
+  // turn it on only on the larger fields, where much of the field lies open for
+  // long.
+  void setOpenGround(double weight, int reach) { openWeight_ = weight, openReach_ = reach; }
+
  private:
+  double openGround(const SearchBoard& board, std::uint8_t side);
+
   struct Planes;
   std::unique_ptr<Planes> planes_;
   std::unique_ptr<std::uint16_t[]> counts_;  // the counts of a small field
   double answered_ = 0.8;  // the share of a capture that the other side keeps
+  double openWeight_ = 0;
+  int openReach_ = 0;
 };

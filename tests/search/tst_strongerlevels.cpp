@@ -264,6 +264,33 @@ class TestStrongerLevels : public QObject {
     QCOMPARE(o.standing(SearchBoard(GameRecord), RedLand), blue);
   }
 
+  // The open ground, where the levels count it: every free land that no side walls
+  // in and that one side reaches in fewer side steps than the other (within the
+  // reach) counts the weight for it. Blue's count, against red, with weight 1.
+  void openGround_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("reach");
+    QTest::addColumn<double>("blue");
+    // Blue reaches 7 free lands first, red 5; the 3 ties count for nobody.
+    QTest::newRow("nearer to blue") << fixture("BB....\n......\n.....R") << 1000 << (2 - 1) + 2.0;
+    // Within one step blue reaches 3 lands, red 2, and the rest count for nobody.
+    QTest::newRow("within one step") << fixture("BB....\n......\n.....R") << 1 << (2 - 1) + 1.0;
+    // Red cannot walk through the wall: the column behind it is blue's.
+    QTest::newRow("behind a wall") << fixture(".B..\n.B..\n.B.R\n.B..") << 1000 << (4 - 1) + 5.0;
+    // A free land walled in counts once, as the pocket, and no more as open ground.
+    QTest::newRow("a pocket is no open ground") << fixture("BBBR\nB.BR\nBBBR\nRRRR") << 1000 << (8 - 7) + 1.0;
+  }
+  void openGround() {
+    QFETCH(QString, position);
+    QFETCH(int, reach);
+    QFETCH(double, blue);
+    Outlook o;
+    o.setOpenGround(1, reach);
+    install(position, true);
+    QCOMPARE(o.standing(SearchBoard(GameRecord), BlueLand), blue);
+    QCOMPARE(o.standing(SearchBoard(GameRecord), RedLand), -blue);
+  }
+
   // How the side to move judges a position with captures standing ready: a single
   // capture of the other side it stops, of two at once it loses a share of the
   // second; its own capture it takes, and the other side keeps a share of what it
