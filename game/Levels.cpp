@@ -67,7 +67,9 @@ Shape shapeOf(Level level, double area) {
   // Above 32 x 32 much of the field lies open for long, and the judge counts the
   // open ground by which side reaches it first, half a land each (on 19 x 19 and
   // 25 x 25 it made both levels weaker).
-  if (area > OpenGroundArea) s.openWeight = 0.5, s.openReach = OpenReachAll;
+  // Its walk makes a judgement about a sixth dearer: the budget is that much
+  // smaller, so that an answer on 50 x 37 takes the time it took without it.
+  if (area > OpenGroundArea) s.openWeight = 0.5, s.openReach = OpenReachAll, s.budget *= 0.85;
   return s;
 }
 
