@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // How a level thinks.
 //  - tries: the lands it weighs one move ahead, besides its captures and the lands
 //    where the other side would capture (its own best `captures` and the other
@@ -94,9 +93,7 @@ class Thinker {
     SearchBoard root(position);
     root.findPockets();
     const double lands = double(root.cols()) * root.rows();
-    shape_ = shapeOf(level, lands);
-    outlook_.setAnsweredShare(shape_.answered);
-    outlook_.setOpenGround(shape_.openWeight, shape_.openReach);
+    takeShape(shapeOf(level, lands));
     // A judgement costs more than its lands on a larger field (every land tried
     // for a capture may walk much of it): the budget shrinks with the field.
     shape_.budget *= std::sqrt(std::min(1.0, BudgetArea / lands));
@@ -125,9 +122,7 @@ class Thinker {
     // work space and a budget of its own; the lanes' values are merged in the order
     // of the lands, so the choice is the same on any number of cores.
     Thinker helper(stop_);
-    helper.shape_ = shape_;
-    helper.outlook_.setAnsweredShare(shape_.answered);
-    helper.outlook_.setOpenGround(shape_.openWeight, shape_.openReach);
+    helper.takeShape(shape_);
     SearchBoard helperRoot(root);
     helperRoot.ownSpace();
     Land best = tries.front().land;
@@ -149,6 +144,13 @@ class Thinker {
   }
 
  private:
+  // How to think, the judge's settings included.
+  void takeShape(const Shape& shape) {
+    shape_ = shape;
+    outlook_.setAnsweredShare(shape.answered);
+    outlook_.setOpenGround(shape.openWeight, shape.openReach);
+  }
+
   // Reads the lands of `lane` (every second one of `tries`, from the first or the
   // second) `depth` moves deep and leaves their values there; false when the work
   // or the search ran out first.

@@ -10,7 +10,6 @@ constexpr int GridCells = GridSize * GridSize;
 using Cell = int;
 constexpr int Side[4] = {-1, 1, -GridSize, GridSize};
 
-
 }  // namespace
 
 struct Outlook::Planes {

@@ -73,7 +73,8 @@ std::vector<QByteArray> leftOut() {
 }
 
 bool isLeftOut(const std::vector<QByteArray>& leave, const char* className, const QByteArray& testCase) {
-  const QByteArray function = testCase.left(testCase.indexOf(':') < 0 ? testCase.size() : testCase.indexOf(':'));
+  const int colon = testCase.indexOf(':');
+  const QByteArray function = colon < 0 ? testCase : testCase.left(colon);
   for (const QByteArray& item : leave)
     if (item == className || item == QByteArray(className) + "::" + function) return true;
   return false;

@@ -57,6 +57,30 @@ void randomPosition(Rng& rng, int cols, int rows, double taken, bool scatter) {
 
 // The margin of lands at the end for the side to move of b, both sides playing
 // their best, read land by land over every order of the free lands.
+// The table of a random game: builder games of (4 + 3 seed) x (rowsFrom + 2 seed)
+// lands and scatter games on the field turned, for the seeds 1 to `seeds`, and a
+// builder game of 70 x 60.
+void addRandomGameRows(int seeds, int rowsFrom) {
+  QTest::addColumn<int>("cols");
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<bool>("scatter");
+  QTest::addColumn<int>("seed");
+  for (int seed = 1; seed <= seeds; ++seed) {
+    QTest::addRow("builder %d", seed) << 4 + 3 * seed << rowsFrom + 2 * seed << false << seed;
+    QTest::addRow("scatter %d", seed) << rowsFrom + 2 * seed << 4 + 3 * seed << true << seed;
+  }
+  QTest::newRow("builder 70 x 60") << 70 << 60 << false << 9;
+}
+
+// A new game of cols x rows, one land a side for an even seed, two for an odd one.
+void startGame(int cols, int rows, int seed) {
+  NewGame g;
+  g.Cols = cols;
+  g.Rows = rows;
+  g.LandsPerSide = 1 + seed % 2;
+  newpos(g);
+}
+
 int marginAtTheEnd(const SearchBoard& b) {
   const std::uint8_t me = b.toMove();
   if (b.freeLands() == 0) return b.lands(me) - b.lands(otherSide(me));
@@ -81,28 +105,14 @@ class TestStrongerLevels : public QObject {
 
   // The search board plays every move as hod does, captures included, whether it
   // floods the field or knows that nothing can be taken.
-  void boardPlaysAsTheRules_data() {
-    QTest::addColumn<int>("cols");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("scatter");
-    QTest::addColumn<int>("seed");
-    for (int seed = 1; seed <= 8; ++seed) {
-      QTest::addRow("builder %d", seed) << 4 + 3 * seed << 5 + 2 * seed << false << seed;
-      QTest::addRow("scatter %d", seed) << 5 + 2 * seed << 4 + 3 * seed << true << seed;
-    }
-    QTest::newRow("builder 70 x 60") << 70 << 60 << false << 9;
-  }
+  void boardPlaysAsTheRules_data() { addRandomGameRows(8, 5); }
   void boardPlaysAsTheRules() {
     QFETCH(int, cols);
     QFETCH(int, rows);
     QFETCH(bool, scatter);
     QFETCH(int, seed);
     Rng rng{std::uint64_t(seed)};
-    NewGame g;
-    g.Cols = cols;
-    g.Rows = rows;
-    g.LandsPerSide = 1 + seed % 2;
-    newpos(g);
+    startGame(cols, rows, seed);
     NullView view;
     SearchBoard board(GameRecord);
     int captures = 0;
@@ -125,28 +135,14 @@ class TestStrongerLevels : public QObject {
 
   // The opponents of the tournament keep a field of their own: it plays every move
   // as hod does, captures included.
-  void opponentsFieldPlaysAsTheRules_data() {
-    QTest::addColumn<int>("cols");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("scatter");
-    QTest::addColumn<int>("seed");
-    for (int seed = 1; seed <= 6; ++seed) {
-      QTest::addRow("builder %d", seed) << 4 + 3 * seed << 6 + 2 * seed << false << seed;
-      QTest::addRow("scatter %d", seed) << 6 + 2 * seed << 4 + 3 * seed << true << seed;
-    }
-    QTest::newRow("builder 70 x 60") << 70 << 60 << false << 9;
-  }
+  void opponentsFieldPlaysAsTheRules_data() { addRandomGameRows(6, 6); }
   void opponentsFieldPlaysAsTheRules() {
     QFETCH(int, cols);
     QFETCH(int, rows);
     QFETCH(bool, scatter);
     QFETCH(int, seed);
     Rng rng{std::uint64_t(seed + 100)};
-    NewGame g;
-    g.Cols = cols;
-    g.Rows = rows;
-    g.LandsPerSide = 1 + seed % 2;
-    newpos(g);
+    startGame(cols, rows, seed);
     NullView view;
     opponents::Field field(GameRecord);
     int captures = 0;
