@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "bench/rivals/Eval.h"
@@ -28,7 +29,8 @@ GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves)
       result.fault = true;
       break;
     }
-    b.play(land);
+    const int taken = b.play(land);
+    result.moves.push_back({land, blueMoves ? Blue : Red, taken, b.lands(Blue), b.lands(Red)});
   }
   result.blue = b.lands(Blue);
   result.red = b.lands(Red);
@@ -39,6 +41,37 @@ GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves)
   }
   result.end = b;
   return result;
+}
+
+std::string drawn(const Board& b) {
+  std::string out;
+  for (int r = 1; r <= b.rows(); ++r) {
+    for (int c = 1; c <= b.cols(); ++c) {
+      const int i = b.at(c, r);
+      const bool last = i == b.lastMove();
+      switch (b.cell(i)) {
+        case Blue: out += last ? 'b' : 'B'; break;
+        case Red: out += last ? 'r' : 'R'; break;
+        default: out += '.';
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string gameText(const Board& start, const GameResult& game) {
+  std::string out = "start, " + std::string(start.toMove() == Blue ? "blue" : "red") + " to move:\n" + drawn(start);
+  out += "move side col row taken blue red\n";
+  char line[96];
+  for (std::size_t k = 0; k < game.moves.size(); ++k) {
+    const MoveRecord& m = game.moves[k];
+    std::snprintf(line, sizeof line, "%zu %c %d %d %d %d %d\n", k + 1, m.side == Blue ? 'B' : 'R', start.col(m.land),
+                  start.row(m.land), m.taken, m.blue, m.red);
+    out += line;
+  }
+  std::snprintf(line, sizeof line, "end %d-%d%s:\n", game.blue, game.red, game.fault ? " (fault)" : "");
+  return out + line + drawn(game.end);
 }
 
 Board opening(int cols, int rows, int number, int spread) {

@@ -4,6 +4,8 @@
 // openings the rivals' games start from.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "bench/rivals/Board.h"
 #include "bench/rivals/Players.h"
@@ -18,12 +20,27 @@ struct Clock {
   void add(double seconds);
 };
 
+// One move of a game: the land played, by whom, what it took and the lands of both
+// sides after it.
+struct MoveRecord {
+  int land = 0, side = 0, taken = 0, blue = 0, red = 0;
+};
+
 struct GameResult {
   int blue = 0, red = 0;  // lands at the end
   Clock blueClock, redClock;
   bool fault = false;     // a player chose a land that is not free
   Board end;              // the position at the end (or at the fault)
+  std::vector<MoveRecord> moves;
 };
+
+// The record of a game as text: the start drawn as a field, then a line a move (its
+// number, side, column and row counted from 1, what it took, the lands after it), then
+// the end drawn.
+std::string gameText(const Board& start, const GameResult& game);
+// A field drawn one row a line: 'B' and 'R' the lands, '.' free, '+' the last move's land
+// in lower case ('b', 'r').
+std::string drawn(const Board& b);
 
 // Plays `start` to its end, each side choosing in turn; with `maxMoves`, stops after
 // so many moves, and each side then counts its lands and the free lands it has

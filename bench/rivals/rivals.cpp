@@ -86,6 +86,8 @@ void usage(FILE* to) {
                "  --spread N        every start a middle position: N moves at random near the\n"
                "                    lands taken (default 0)\n"
                "  --quiet           no line per game on standard error\n"
+               "  --record DIR      writes each game's moves and end into DIR, one file a game\n"
+               "                    named rival-colour-opponent-field-opening.txt\n"
                "players: random, onemove (baselines), greedy, alphabeta, uct, tactician (rivals),\n"
                "         strong, medium (the computer's levels); settings may follow a name,\n"
                "         as in uct/budget=2 or greedy/influence=0.3\n"
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
   int openings = 3, firstOpening = 0, jobs = 4, maxMoves = 0, spread = 0;
   std::uint64_t seed = 1;
   bool quiet = false;
+  std::string recordDir;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     auto value = [&]() -> std::string {
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
     else if (arg == "--spread") spread = std::atoi(value().c_str());
     else if (arg == "--moves") maxMoves = std::atoi(value().c_str());
     else if (arg == "--quiet") quiet = true;
+    else if (arg == "--record") recordDir = value();
     else if (arg == "--help" || arg == "-h") {
       usage(stdout);
       return 0;
@@ -190,6 +194,18 @@ int main(int argc, char** argv) {
         const Board start = opening(field.cols, field.rows, game.opening, spread);
         const GameResult res = game.rivalBlue ? playGame(start, *rival, *opponent, maxMoves)
                                                 : playGame(start, *opponent, *rival, maxMoves);
+        if (!recordDir.empty()) {
+          const std::string path = recordDir + "/" + rivalList[std::size_t(game.rival)] + "-" + (game.rivalBlue ? "blue" : "red") +
+                                   "-" + opponentList[std::size_t(game.opponent)] + "-" + field.label() + "-" +
+                                   std::to_string(game.opening) + ".txt";
+          if (FILE* f = std::fopen(path.c_str(), "w")) {
+            const std::string text = gameText(start, res);
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+          } else {
+            std::fprintf(stderr, "rivals: cannot write %s\n", path.c_str());
+          }
+        }
         Outcome& out = outcomes[g];
         out.rivalLands = game.rivalBlue ? res.blue : res.red;
         out.opponentLands = game.rivalBlue ? res.red : res.blue;
