@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "bench/rivals/Eval.h"
@@ -72,6 +73,36 @@ std::string gameText(const Board& start, const GameResult& game) {
   }
   std::snprintf(line, sizeof line, "end %d-%d%s:\n", game.blue, game.red, game.fault ? " (fault)" : "");
   return out + line + drawn(game.end);
+}
+
+bool fromGameText(const std::string& text, int moves, Board& out) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("start, ", 0) != 0) return false;
+  const int toMove = line.find("red to move") != std::string::npos ? Red : Blue;
+  std::vector<std::string> rows;
+  while (std::getline(in, line) && line.rfind("move side", 0) != 0) rows.push_back(line);
+  if (rows.empty() || rows.size() > 254 || rows[0].empty() || rows[0].size() > 254) return false;
+  Board b(int(rows[0].size()), int(rows.size()));
+  for (int r = 1; r <= b.rows(); ++r) {
+    if (int(rows[std::size_t(r - 1)].size()) != b.cols()) return false;
+    for (int c = 1; c <= b.cols(); ++c) {
+      const char ch = rows[std::size_t(r - 1)][std::size_t(c - 1)];
+      b.put(b.at(c, r), ch == 'B' || ch == 'b' ? Blue : ch == 'R' || ch == 'r' ? Red : Free);
+    }
+  }
+  b.setToMove(toMove);
+  b.settle();
+  for (int k = 0; k < moves && std::getline(in, line); ++k) {
+    int number = 0, c = 0, r = 0;
+    char side = 0;
+    if (std::sscanf(line.c_str(), "%d %c %d %d", &number, &side, &c, &r) != 4) break;
+    if (c < 1 || r < 1 || c > b.cols() || r > b.rows() || b.cell(b.at(c, r)) != Free) return false;
+    b.setToMove(side == 'R' ? Red : Blue);
+    b.play(b.at(c, r));
+  }
+  out = b;
+  return true;
 }
 
 Board opening(int cols, int rows, int number, int spread) {

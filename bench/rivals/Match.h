@@ -38,6 +38,9 @@ struct GameResult {
 // number, side, column and row counted from 1, what it took, the lands after it), then
 // the end drawn.
 std::string gameText(const Board& start, const GameResult& game);
+// The position of a game's record (as gameText writes it) after its first `moves`
+// moves (all of them when fewer are recorded); false when the text is no record.
+bool fromGameText(const std::string& text, int moves, Board& out);
 // A field drawn one row a line: 'B' and 'R' the lands, '.' free, '+' the last move's land
 // in lower case ('b', 'r').
 std::string drawn(const Board& b);

@@ -86,6 +86,8 @@ void usage(FILE* to) {
                "  --spread N        every start a middle position: N moves at random near the\n"
                "                    lands taken (default 0)\n"
                "  --quiet           no line per game on standard error\n"
+               "  --from FILE[:N]   every game starts from the position of a recorded game\n"
+               "                    after its first N moves (default: all of them)\n"
                "  --record DIR      writes each game's moves and end into DIR, one file a game\n"
                "                    named rival-colour-opponent-field-opening.txt\n"
                "players: random, onemove (baselines), greedy, alphabeta, uct, tactician (rivals),\n"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   bool quiet = false;
   std::string recordDir;
+  Board from;
+  bool fromRecord = false;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     auto value = [&]() -> std::string {
@@ -134,6 +138,25 @@ int main(int argc, char** argv) {
     else if (arg == "--moves") maxMoves = std::atoi(value().c_str());
     else if (arg == "--quiet") quiet = true;
     else if (arg == "--record") recordDir = value();
+    else if (arg == "--from") {
+      std::string path = value();
+      int moves = 1 << 30;
+      if (const std::size_t colon = path.rfind(':'); colon != std::string::npos) {
+        moves = std::atoi(path.c_str() + colon + 1);
+        path.resize(colon);
+      }
+      std::string text;
+      if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+        std::fclose(f);
+      }
+      if (!fromGameText(text, moves, from)) {
+        std::fprintf(stderr, "rivals: %s is no game record\n", path.c_str());
+        return 2;
+      }
+      fromRecord = true;
+    }
     else if (arg == "--help" || arg == "-h") {
       usage(stdout);
       return 0;
@@ -143,6 +166,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (fromRecord) fields = {{from.cols(), from.rows()}};
   for (const auto* list : {&rivalList, &opponentList})
     for (const std::string& name : *list)
       if (!makePlayer(name)) {
@@ -191,7 +215,7 @@ int main(int argc, char** argv) {
         const std::uint64_t gameSeed = seed * 1000003ULL + std::uint64_t(game.opening) * 7919ULL + std::uint64_t(field.cols * 256 + field.rows);
         rival->seed(gameSeed);
         opponent->seed(gameSeed + 1);
-        const Board start = opening(field.cols, field.rows, game.opening, spread);
+        const Board start = fromRecord ? from : opening(field.cols, field.rows, game.opening, spread);
         const GameResult res = game.rivalBlue ? playGame(start, *rival, *opponent, maxMoves)
                                                 : playGame(start, *opponent, *rival, maxMoves);
         if (!recordDir.empty()) {
