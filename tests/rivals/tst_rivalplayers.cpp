@@ -1,9 +1,11 @@
 // The rivals as players: each takes a capture that outweighs everything else, stops
 // the other side's large threat, plays only free lands, and repeats its game for the
 // same seeds (also on a field larger than the window it thinks on, and against the
-// computer's level).
+// computer's level); and a game's record reads back as the game's positions.
 
 #include <QtTest/QtTest>
+
+#include <algorithm>
 
 #include "bench/rivals/Board.h"
 #include "bench/rivals/Eval.h"
@@ -103,6 +105,50 @@ class TestRivalPlayers : public QObject {
       end = res.end;
     }
     QVERIFY(ends[0] == ends[1]);
+  }
+
+  // A game's record, read back after its first moves, gives the position the game
+  // had then, captures and all; a text that is no record is refused.
+  void aGamesRecordReadsBack_data() {
+    QTest::addColumn<int>("moves");
+    QTest::newRow("the start") << 0;
+    QTest::newRow("a few moves") << 7;
+    QTest::newRow("most of the game") << 40;
+    QTest::newRow("the whole game") << 1000;
+  }
+  void aGamesRecordReadsBack() {
+    QFETCH(int, moves);
+    auto p = makePlayer("onemove"), o = makePlayer("greedy");
+    p->seed(3);
+    o->seed(4);
+    const Board start = opening(7, 7, 2);
+    const GameResult res = playGame(start, *p, *o);
+    QVERIFY(!res.fault);
+    QVERIFY2(std::any_of(res.moves.begin(), res.moves.end(), [](const MoveRecord& m) { return m.taken > 0; }),
+             "a game with a capture");
+    Board expected = start;
+    for (int k = 0; k < moves && k < int(res.moves.size()); ++k) {
+      expected.setToMove(res.moves[std::size_t(k)].side);
+      expected.play(res.moves[std::size_t(k)].land);
+    }
+    if (moves >= int(res.moves.size())) QVERIFY(expected == res.end);
+    Board read;
+    QVERIFY(fromGameText(gameText(start, res), moves, read));
+    QVERIFY(read == expected);
+  }
+
+  void aTextThatIsNoRecordIsRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no start") << "move side col row taken blue red\n";
+    QTest::newRow("rows of two widths") << "start, blue to move:\n....\n...\nmove side col row taken blue red\n";
+    QTest::newRow("a move off the field") << "start, blue to move:\n....\n....\nmove side col row taken blue red\n1 B 5 1 0 1 0\n";
+    QTest::newRow("a move on a land taken") << "start, red to move:\nB...\n....\nmove side col row taken blue red\n1 R 1 1 0 1 1\n";
+  }
+  void aTextThatIsNoRecordIsRefused() {
+    QFETCH(QString, text);
+    Board b;
+    QVERIFY(!fromGameText(text.toStdString(), 1000, b));
   }
 
   void unknownPlayersAndSettingsAreRefused_data() {
