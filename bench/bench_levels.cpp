@@ -122,10 +122,11 @@ std::string benchName(const Position& p, Level lv) {
 }
 
 // --only-8: the positions of 8 x 8 alone, for a smoke run (the others' games take
-// minutes in a checked build).
-bool takeOnly8(int& argc, char** argv) {
+// minutes in a checked build); --small: those of the small fields, 8 x 8, 10 x 10
+// and 13 x 13, where "Strong" reads further than on the larger ones.
+bool takeFlag(int& argc, char** argv, const char* flag) {
   for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--only-8") {
+    if (std::string(argv[i]) == flag) {
       for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
       --argc;
       return true;
@@ -136,13 +137,17 @@ bool takeOnly8(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool only8 = takeOnly8(argc, argv);
+  const bool only8 = takeFlag(argc, argv, "--only-8");
+  const bool small = takeFlag(argc, argv, "--small");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   resetGameState();
   smallGame(8);
-  if (!only8) {
+  if (small) {
+    smallGame(10);
+    smallGame(13);
+  } else if (!only8) {
     for (int size : {16, 24, 32}) smallGame(size);
     smallGame(50, 37);
     bigGame();
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
     int cols, rows;
     bool busy;
   };
-  for (const Row& row : {Row{8, 8, false}, Row{16, 16, false}, Row{24, 24, false}, Row{32, 32, false}, Row{50, 37, false},
+  for (const Row& row : {Row{8, 8, false}, Row{10, 10, false}, Row{13, 13, false}, Row{16, 16, false}, Row{24, 24, false}, Row{32, 32, false}, Row{50, 37, false},
                          Row{254, 254, false}, Row{254, 254, true}})
     for (const Level lv : levels) {
       const auto [size, rows, busy] = row;
