@@ -31,7 +31,7 @@ GameResult playGame(const Board& start, Player& blue, Player& red, int maxMoves)
       break;
     }
     const int taken = b.play(land);
-    result.moves.push_back({land, blueMoves ? Blue : Red, taken, b.lands(Blue), b.lands(Red)});
+    result.moves.push_back({land, blueMoves ? Blue : Red, taken, b.lands(Blue), b.lands(Red), 1000 * seconds});
   }
   result.blue = b.lands(Blue);
   result.red = b.lands(Red);
@@ -63,12 +63,12 @@ std::string drawn(const Board& b) {
 
 std::string gameText(const Board& start, const GameResult& game) {
   std::string out = "start, " + std::string(start.toMove() == Blue ? "blue" : "red") + " to move:\n" + drawn(start);
-  out += "move side col row taken blue red\n";
+  out += "move side col row taken blue red ms\n";
   char line[96];
   for (std::size_t k = 0; k < game.moves.size(); ++k) {
     const MoveRecord& m = game.moves[k];
-    std::snprintf(line, sizeof line, "%zu %c %d %d %d %d %d\n", k + 1, m.side == Blue ? 'B' : 'R', start.col(m.land),
-                  start.row(m.land), m.taken, m.blue, m.red);
+    std::snprintf(line, sizeof line, "%zu %c %d %d %d %d %d %.1f\n", k + 1, m.side == Blue ? 'B' : 'R', start.col(m.land),
+                  start.row(m.land), m.taken, m.blue, m.red, m.ms);
     out += line;
   }
   std::snprintf(line, sizeof line, "end %d-%d%s:\n", game.blue, game.red, game.fault ? " (fault)" : "");

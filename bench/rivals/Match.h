@@ -20,10 +20,11 @@ struct Clock {
   void add(double seconds);
 };
 
-// One move of a game: the land played, by whom, what it took and the lands of both
-// sides after it.
+// One move of a game: the land played, by whom, what it took, the lands of both
+// sides after it, and the time its choice took.
 struct MoveRecord {
   int land = 0, side = 0, taken = 0, blue = 0, red = 0;
+  double ms = 0;
 };
 
 struct GameResult {
@@ -35,7 +36,8 @@ struct GameResult {
 };
 
 // The record of a game as text: the start drawn as a field, then a line a move (its
-// number, side, column and row counted from 1, what it took, the lands after it), then
+// number, side, column and row counted from 1, what it took, the lands after it, the
+// milliseconds its choice took), then
 // the end drawn.
 std::string gameText(const Board& start, const GameResult& game);
 // The position of a game's record (as gameText writes it) after its first `moves`
