@@ -60,14 +60,13 @@ Shape shapeOf(Level level, double area) {
   Shape s = level == Level::Strong ? Shape{60, 8, 14, 6, {0, 12, 10, 8, 6, 5}, 3e6}
                                    : Shape{60, 8, 12, 5, {0, 12, 10, 8, 6}, 2e6};
   // On a small field "Strong" reads the last sixteen free lands to the end, where
-  // that takes at most 120000 positions (a tenth of a second), and judges that the
-  // other side keeps the whole of a capture it has in hand.
-  if (area <= SmallArea && level == Level::Strong) s.endLands = 16, s.endNodes = 1.2e5, s.answered = 1.0;
-  // Up to 32 x 32 "Strong" judges so on the larger fields too: a capture left in
-  // hand there was as good as taken by the greedy players, which won a quarter of
-  // the games on 19 x 19 and 25 x 25 against the judge that let them keep only
-  // four fifths of it.
-  if (area > SmallArea && area <= OpenGroundArea && level == Level::Strong) s.answered = 1.0;
+  // that takes at most 120000 positions (a tenth of a second).
+  if (area <= SmallArea && level == Level::Strong) s.endLands = 16, s.endNodes = 1.2e5;
+  // Up to 32 x 32 "Strong" judges that the other side keeps the whole of a capture
+  // it has in hand: there it was as good as taken by the greedy players, which won
+  // a quarter of the games on 19 x 19 and 25 x 25 against the judge that let them
+  // keep only four fifths of it.
+  if (area <= OpenGroundArea && level == Level::Strong) s.answered = 1.0;
   // Above 32 x 32 much of the field lies open for long, and the judge counts the
   // open ground by which side reaches it first, half a land each (on 19 x 19 and
   // 25 x 25 it made both levels weaker).
