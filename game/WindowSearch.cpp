@@ -270,9 +270,13 @@ class Thinker {
 // around it, fits a field that "Strong" searches whole, its search on that rectangle
 // alone is exact: a region that reaches the rectangle's border reaches the field's
 // edge over the free lands beyond. The early moves on a large field are so thought
-// out by the stronger search.
+// out by the stronger search. The rectangle stays within 32 x 32: a larger one
+// that the early moves of a 254 x 254 game leave, crowded at its fronts and open
+// inside, took a second on two cores (a 30 x 39 rectangle at the 455th move of a
+// game against the greedy rival), while the windowed search answers there in a
+// twentieth of it.
 constexpr int ExactRing = 2;
-constexpr int ExactArea = 48 * 48;
+constexpr int ExactArea = 32 * 32;
 
 FieldRect exactWindow(const SearchBoard& board) {
   FieldRect taken;

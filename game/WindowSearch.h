@@ -8,7 +8,7 @@
 // thought out in a window around the lands the first one changed, the quiet lands
 // are those near the lands taken, and a capture of the other side beyond the window
 // counts against the move. While all the lands taken on such a field lie within
-// 48 x 48 lands, "Strong" searches that rectangle instead, as a field of its own.
+// 32 x 32 lands, "Strong" searches that rectangle instead, as a field of its own.
 
 #include <atomic>
 
