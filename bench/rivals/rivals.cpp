@@ -69,6 +69,25 @@ bool parseField(const std::string& text, Field& f) {
   return true;
 }
 
+// The position of a recorded game named as FILE[:N] (after its first N moves, or all
+// of them), into `out`; false, said on standard error, when there is none.
+bool recordedStart(std::string path, Board& out) {
+  int moves = 1 << 30;
+  if (const std::size_t colon = path.rfind(':'); colon != std::string::npos) {
+    moves = std::atoi(path.c_str() + colon + 1);
+    path.resize(colon);
+  }
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    std::fclose(f);
+  }
+  if (fromGameText(text, moves, out)) return true;
+  std::fprintf(stderr, "rivals: %s is no game record\n", path.c_str());
+  return false;
+}
+
 void usage(FILE* to) {
   std::fprintf(to,
                "rivals: the independent players against the computer's levels.\n"
@@ -139,22 +158,7 @@ int main(int argc, char** argv) {
     else if (arg == "--quiet") quiet = true;
     else if (arg == "--record") recordDir = value();
     else if (arg == "--from") {
-      std::string path = value();
-      int moves = 1 << 30;
-      if (const std::size_t colon = path.rfind(':'); colon != std::string::npos) {
-        moves = std::atoi(path.c_str() + colon + 1);
-        path.resize(colon);
-      }
-      std::string text;
-      if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char chunk[65536];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
-        std::fclose(f);
-      }
-      if (!fromGameText(text, moves, from)) {
-        std::fprintf(stderr, "rivals: %s is no game record\n", path.c_str());
-        return 2;
-      }
+      if (!recordedStart(value(), from)) return 2;
       fromRecord = true;
     }
     else if (arg == "--help" || arg == "-h") {
