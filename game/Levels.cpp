@@ -49,6 +49,10 @@ constexpr int WholeFieldArea = 48 * 48;
 // further than on a larger one.
 constexpr double SmallArea = 13 * 13;
 
+// Up to this many lands "Strong" answers well within its time and may weigh more
+// lands further.
+constexpr double ShortArea = 10 * 10;
+
 // The field above which the judge counts the open ground, however far a side must
 // walk to it.
 constexpr int OpenGroundArea = 32 * 32;
@@ -62,6 +66,11 @@ Shape shapeOf(Level level, double area) {
   // On a small field "Strong" reads the last sixteen free lands to the end, where
   // that takes at most 120000 positions (a tenth of a second).
   if (area <= SmallArea && level == Level::Strong) s.endLands = 16, s.endNodes = 1.2e5;
+  // Up to 10 x 10 it reads its best eighteen lands further, and fourteen at the
+  // second move, within the same budget: the independent players and "Medium" won
+  // fewer games against it (see docs/choices.md); on 13 x 13 the independent uct
+  // won more.
+  if (area <= ShortArea && level == Level::Strong) s.keep = 18, s.widths[1] = 14;
   // Up to 32 x 32 "Strong" judges that the other side keeps the whole of a capture
   // it has in hand: there it was as good as taken by the greedy players, which won
   // a quarter of the games on 19 x 19 and 25 x 25 against the judge that let them
