@@ -39,6 +39,10 @@ struct Shape {
   double answered = 0.8;
   double openWeight = 0;  // the open ground's weight in the judge (Outlook)
   int openReach = 0;
+  // Of the free lands that the side to move walls in, only one is tried (each
+  // changes nothing: a move that only passes the turn), and none that the other
+  // side walls in (lost with its next move).
+  bool oneWalled = false;
 };
 
 // Up to this many lands the whole field is searched so, which the rivals found the
@@ -82,6 +86,10 @@ Shape shapeOf(Level level, double area) {
   // Its walk makes a judgement about a sixth dearer: the budget is that much
   // smaller, so that an answer on 50 x 37 takes the time it took without it.
   if (area > OpenGroundArea) s.openWeight = 0.5, s.openReach = OpenReachAll, s.budget *= 0.85;
+  // From 14 x 14 to 32 x 32 "Strong" tries only one of the free lands walled in
+  // by itself and none walled in by the other side: late in a game most free
+  // lands lie so, and the work they took lets it read a move deeper there.
+  if (area > SmallArea && area <= OpenGroundArea && level == Level::Strong) s.oneWalled = true;
   return s;
 }
 
@@ -357,10 +365,19 @@ class Thinker {
     const std::uint8_t* cells = &b.record().Cells[0][0];
     constexpr int Ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
     const std::uint8_t them = otherSide(me);
+    if (shape_.oneWalled) markWalled(b);
+    bool passKept = false;
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r) {
         const int i = c * GridSize + r;
         if (cells[i] != FreeLand) continue;
+        if (shape_.oneWalled && walled_[i]) {
+          // Walled in by the side to move: one such land, tried first of the quiet
+          // ones, stands for all of them (a move that changes nothing); walled in
+          // by the other side: lost at once.
+          if (walled_[i] == me && !passKept) passKept = true, found_.push_back({{c, r}, 100});
+          continue;
+        }
         int mine = 0, theirs = 0, runs = 0;
         bool before = cells[i + Ring[7]] == me;
         for (const int s : Ring) {
@@ -379,6 +396,36 @@ class Thinker {
         if (cells[c * GridSize + r] == FreeLand) found_.push_back({{c, r}, 0});
   }
 
+  // walled_: for every free land, the side that walls it in (no path of side steps
+  // over lands not its own leads to the edge), 0 for none, 3 for both.
+  void markWalled(const SearchBoard& b) {
+    const std::uint8_t* cells = &b.record().Cells[0][0];
+    const int cols = b.cols(), rows = b.rows();
+    const std::size_t used = std::size_t((cols + 2) * GridSize);
+    walled_.assign(used, 0);
+    edgeOpen_.assign(used, 0);
+    queue_.resize(used);
+    for (const std::uint8_t wall : {BlueLand, RedLand}) {
+      std::fill(edgeOpen_.begin(), edgeOpen_.end(), 0);
+      int n = 0;
+      const auto reach = [&](int i) {
+        if (edgeOpen_[std::size_t(i)] || cells[i] == wall || cells[i] == NoLand) return;
+        edgeOpen_[std::size_t(i)] = 1, queue_[std::size_t(n++)] = i;
+      };
+      for (int c = 1; c <= cols; ++c) reach(c * GridSize + 1), reach(c * GridSize + rows);
+      for (int r = 2; r < rows; ++r) reach(GridSize + r), reach(cols * GridSize + r);
+      while (n > 0) {
+        const int i = queue_[std::size_t(--n)];
+        for (const int s : {-1, 1, -GridSize, GridSize}) reach(i + s);
+      }
+      for (int c = 2; c < cols; ++c)
+        for (int r = 2; r < rows; ++r) {
+          const int i = c * GridSize + r;
+          if (cells[i] == FreeLand && !edgeOpen_[std::size_t(i)]) walled_[std::size_t(i)] |= wall;
+        }
+    }
+  }
+
   const std::atomic<bool>* stop_;
   bool stopped_ = false;
   Shape shape_{};
@@ -388,6 +435,8 @@ class Thinker {
   std::vector<Try> found_;
   std::vector<int> open_;  // the free lands of a reading to the end
   std::vector<Entry> table_;
+  std::vector<std::uint8_t> walled_, edgeOpen_;
+  std::vector<int> queue_;
   double nodes_ = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -471,6 +472,22 @@ class TestStrongerLevels : public QObject {
     QTest::newRow("the mover has no land") << fixture("....\n.RR.\n.RR.\n....") << true;
     QTest::newRow("all free") << fixture("......\n......\n......\n......") << false;
     QTest::newRow("a corridor of one land") << fixture("BBBBBB\n.....B\nBBBB.B\nB....B\nBBBBBB") << false;
+    // Larger than 13 x 13, where "Strong" tries only one land of its own wall and
+    // none of the other side's.
+    const auto walled = [](char outer, char inner) {
+      QString rows;
+      for (int r = 1; r <= 15; ++r) {
+        for (int c = 1; c <= 15; ++c) {
+          const bool centre = c == 8 && r == 8, ring = std::abs(c - 8) <= 1 && std::abs(r - 8) <= 1;
+          rows += QLatin1Char(centre ? '.' : r == 15 ? 'R' : ring ? inner : outer);
+        }
+        rows += QLatin1Char('\n');
+      }
+      return rows;
+    };
+    QTest::newRow("15 x 15, only inside the mover's wall") << walled('B', 'B') << true;
+    QTest::newRow("15 x 15, only inside the other side's wall") << walled('B', 'B') << false;
+    QTest::newRow("15 x 15, inside both walls") << walled('R', 'B') << true;
   }
   void answersInTightPlaces() {
     QFETCH(QString, position);
