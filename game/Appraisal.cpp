@@ -14,6 +14,13 @@ using Cell = int;
 constexpr double OpenWeight = 0.5;
 constexpr double RaceLead = 2;
 
+// How much less a land of a group hemmed in counts for its side, by the free lands
+// beside the group: one, two, three. Against the rivals on 64 x 64 "Medium" lost
+// every game by some 2 600 lands without it and the fights below, and won every game
+// with both; without this part of them it won by half as much.
+constexpr double HemmedShare[4] = {0, 0.8, 0.4, 0.1};
+constexpr int HemmedAt = 3;
+
 constexpr std::uint16_t Unreached = Appraisal::Unreached;
 
 // The eight lines, each direction's opposite at 7 - d.
@@ -36,6 +43,11 @@ struct Appraisal::Planes {
   // next distance toward the back; and the border's lands with where they start.
   Cell deque[2 * GridCells];
   std::vector<std::pair<std::uint16_t, Cell>> starts;
+  // The walk of the groups: per cell, -1 once a land was reached, else the number
+  // of the last group that counted it as a free land beside it.
+  int seen[GridCells];
+  Cell group[GridCells];
+  std::vector<Cell> beside;
 };
 
 Appraisal::Appraisal() : planes_(std::make_unique<Planes>()) {}
@@ -153,7 +165,55 @@ void Appraisal::of(const SearchBoard& board, bool lines, const Surroundings* aro
             open += std::clamp((int(red[i]) - int(blue[i])) / RaceLead, -1.0, 1.0);
       }
     }
-  margin_ = held + open * OpenWeight;
+  margin_ = held + open * OpenWeight - hemmedIn(G, lines);
+}
+
+// Blue's lands in groups hemmed in, less red's, each by its share; with `list`, the
+// free lands beside those groups are kept for hemmedLands.
+double Appraisal::hemmedIn(const TGameRecord& G, bool list) {
+  Planes& p = *planes_;
+  const std::uint8_t* cells = &G.Cells[0][0];
+  const int cols = G.ColCount, rows = G.RowCount;
+  std::fill(p.seen, p.seen + (cols + 2) * GridSize, 0);
+  if (list) hemmed_.clear();
+  double weak = 0;
+  int groups = 0;
+  for (int c = 1; c <= cols; ++c)
+    for (int r = 1; r <= rows; ++r) {
+      const Cell first = c * GridSize + r;
+      const std::uint8_t v = cells[first];
+      if ((v != BlueLand && v != RedLand) || p.seen[first] != 0) continue;
+      ++groups;
+      p.beside.clear();
+      bool edge = false;
+      int n = 0;
+      p.seen[first] = -1, p.group[n++] = first;
+      for (int h = 0; h < n; ++h) {
+        const Cell i = p.group[h];
+        const int ci = i / GridSize, ri = i % GridSize;
+        edge = edge || ci == 1 || ci == cols || ri == 1 || ri == rows;
+        for (const int s : {-1, 1, -GridSize, GridSize}) {
+          const Cell j = i + s;
+          if (cells[j] == v && p.seen[j] == 0) {
+            p.seen[j] = -1, p.group[n++] = j;
+          } else if (cells[j] == FreeLand && p.seen[j] != groups) {
+            p.seen[j] = groups;
+            p.beside.push_back(j);
+          }
+        }
+      }
+      const int free = int(p.beside.size());
+      if (edge || free == 0 || free > HemmedAt) continue;
+      weak += valueOf(v) * HemmedShare[free] * n;
+      if (list)
+        for (const Cell j : p.beside) hemmed_.push_back({j / GridSize, j % GridSize, double(n) / (free * free)});
+    }
+  if (list)
+    std::stable_sort(hemmed_.begin(), hemmed_.end(), [](const HemmedLand& x, const HemmedLand& y) {
+      if (x.urgency != y.urgency) return x.urgency > y.urgency;
+      return x.col != y.col ? x.col < y.col : x.row < y.row;
+    });
+  return weak;
 }
 
 double Appraisal::lineGain(int c, int r, std::uint8_t side) const {

@@ -12,14 +12,16 @@ namespace {
 
 
 // How far a level looks: at most so many moves ahead, and at each of them how
-// many quiet lands, own captures and lands that stop a capture of the other side
-// it tries; the work it may spend, in cells walked. A search deeper than one move
-// is given up when the work runs out, and the deepest one completed decides.
+// many quiet lands, own captures, lands that stop a capture of the other side and
+// lands beside groups hemmed in (the fights) it tries; the work it may spend, in
+// cells walked. A search deeper than one move is given up when the work runs out,
+// and the deepest one completed decides.
 struct Shape {
   int depth;
   int widths[3];
   int captures[3];
   int stops[3];
+  int fights[3];
   double budget;
 };
 
@@ -27,9 +29,13 @@ struct Shape {
 // "Strong" looks three moves ahead, its try, the other side's answer and its own
 // next move, each weighed after the other side's best capture; the budget keeps a
 // rare position with captures everywhere from taking much longer than the others.
+// Both try the fights first and few quiet lands: a level that tried mostly the
+// quiet lands that gain most by the lines spread single lands over the field, which
+// the rivals walled in one by one (on 64 x 64 they won every game against either
+// level by 1 300 to 2 900 lands; with the fights the levels won every game).
 Shape shapeOf(Level level) {
-  if (level == Level::Strong) return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, 16e6};
-  return {1, {8}, {6}, {6}, 0};
+  if (level == Level::Strong) return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, {32, 0, 0}, 16e6};
+  return {1, {3}, {6}, {6}, {12}, 0};
 }
 
 // On a large field the moves after the first are thought out on a window around
@@ -58,7 +64,6 @@ class Thinker {
     if (windowed_) root.takePockets();
     std::vector<Try> tries = candidates(root, 0);
     if (windowed_) {
-      threats_ = captureLands(root, otherSide(root.toMove()));
       around_ = std::make_unique<Surroundings>();
       rootRace_ = std::make_unique<Surroundings>();
       for (const std::uint8_t side : {BlueLand, RedLand})
@@ -208,8 +213,8 @@ class Thinker {
   }
 
   // The lands worth trying for the side to move, in the order to try them: its
-  // captures, the lands where the other side would capture, and the quiet lands
-  // that gain most by the lines.
+  // captures, the lands where the other side would capture, the fights, and the
+  // quiet lands that gain most by the lines.
   std::vector<Try> candidates(const SearchBoard& b, int ply) {
     const std::uint8_t me = b.toMove();
     std::vector<Try> out;
@@ -220,14 +225,23 @@ class Thinker {
       return true;
     };
     const auto largest = [&](std::uint8_t side, int most, double base) {
-      const std::vector<Try> found = captureLands(b, side);
+      std::vector<Try> found = captureLands(b, side);
       for (int k = 0; k < int(found.size()) && k < most; ++k) add(found[k].land, base + found[k].order);
+      return found;
     };
     largest(me, shape_.captures[ply], 2e6);
-    largest(otherSide(me), shape_.stops[ply], 1e6);
+    std::vector<Try> theirs = largest(otherSide(me), shape_.stops[ply], 1e6);
+    // At the root, the other side's captures are those that a move leaves standing
+    // beyond its window (valueOf).
+    if (ply == 0) threats_ = std::move(theirs);
 
     appraisal_.of(b, true, ply == 0 ? nullptr : around_.get());
     work_ += 2 * area(b);
+    const int fights = shape_.fights[ply];
+    for (int k = 0, taken = 0; k < int(appraisal_.hemmedLands().size()) && taken < fights; ++k) {
+      const HemmedLand& h = appraisal_.hemmedLands()[std::size_t(k)];
+      taken += add({h.col, h.row}, h.urgency);
+    }
     // On a large field the quiet lands lie near the lands taken: a single land far
     // out in the open seems to gain much by the lines, and leaves the fight.
     quiet_.clear();

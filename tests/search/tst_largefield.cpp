@@ -1,7 +1,8 @@
 // The stronger levels on fields larger than the ones they search whole: a small
 // fight in the middle (or in a corner) of a large, otherwise free field is read as
 // it would be on a field of its own. The levels take the capture that stands ready,
-// stop the other side's, and give up when stopped.
+// stop the other side's, and give up when stopped. Their judge finds the groups
+// hemmed in, beside which the fights are.
 
 #include <QtTest/QtTest>
 
@@ -11,7 +12,9 @@
 
 #include "SearchPositions.h"
 #include "common/TestMain.h"
+#include "game/Appraisal.h"
 #include "game/Levels.h"
+#include "game/SearchBoard.h"
 
 using namespace searchpos;
 
@@ -86,6 +89,41 @@ class TestLargeField : public QObject {
     placeFight(cols, rows, c0, r0, Fight, !stop, far);  // red stops what blue would take
     const Land land = chooseLand(GameRecord, Level(level));
     QCOMPARE(land, (Land{col, row}));
+  }
+
+  // The free lands beside the groups hemmed in: a group that reaches the edge, or
+  // that four free lands touch, is not hemmed in; the fewer free lands beside a
+  // group, the more urgent its fight.
+  void hemmedLandsAreFound_data() {
+    QTest::addColumn<QStringList>("field");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("urgency");
+    QTest::addRow("one red land, one free land beside it")
+        << QStringList{".......", "...B...", "..BR...", "...B...", "......."} << 10 << 5 << 3 << 1.0;
+    QTest::addRow("two red lands, two free lands beside them")
+        << QStringList{".......", "...BB..", "..BRR..", "...B...", "......."} << 8 << 5 << 4 << 0.5;
+    QTest::addRow("red at the edge, walled by three blue lands")
+        << QStringList{"B......", "RB.....", "B......", ".......", "......."} << 3 << 2 << 1 << 1.0 / 9;
+    QTest::addRow("a red land in the open") << QStringList{".......", ".......", "...R...", ".......", "......."} << 0 << 0 << 0
+                                           << 0.0;
+  }
+  void hemmedLandsAreFound() {
+    QFETCH(QStringList, field);
+    QFETCH(int, count);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(double, urgency);
+    setPosition(field.join('\n').toStdString(), true);
+    Appraisal appraisal;
+    appraisal.of(SearchBoard(GameRecord), true);
+    const std::vector<HemmedLand>& lands = appraisal.hemmedLands();
+    QCOMPARE(int(lands.size()), count);
+    if (count == 0) return;
+    QCOMPARE(lands.front().col, col);
+    QCOMPARE(lands.front().row, row);
+    QCOMPARE(lands.front().urgency, urgency);
   }
 
   // A search of a fight on a large field, told to stop, names no land.
