@@ -120,6 +120,7 @@ std::vector<Outcome> playAll(const std::vector<Game>& games, const std::vector<s
   for (const pid_t pid : children) waitpid(pid, nullptr, 0);
 
   std::vector<Outcome> outcomes(games.size());
+  std::vector<bool> played(games.size(), false);
   for (int job = 0; job < jobs; ++job) {
     FILE* f = std::fopen(fileOf(job).c_str(), "r");
     if (!f) continue;
@@ -127,6 +128,7 @@ std::vector<Outcome> playAll(const std::vector<Game>& games, const std::vector<s
     int mine, theirs, fault;
     while (std::fscanf(f, "%zu %d %d %d %zu %zu", &i, &mine, &theirs, &fault, &n0, &n1) == 6 && i < games.size()) {
       Outcome& o = outcomes[i];
+      played[i] = true;
       o.mine = mine;
       o.theirs = theirs;
       o.fault = fault;
@@ -140,6 +142,14 @@ std::vector<Outcome> playAll(const std::vector<Game>& games, const std::vector<s
     std::remove(fileOf(job).c_str());
   }
   rmdir(folder);
+  // A game whose process ended before it was written is no draw: the table would
+  // be wrong.
+  const auto lost = std::count(played.begin(), played.end(), false);
+  if (lost > 0) {
+    std::fprintf(stderr, "tournament: %td of %zu games were not played to their end (a game's process ended early)\n",
+                 lost, games.size());
+    std::exit(1);
+  }
   return outcomes;
 }
 

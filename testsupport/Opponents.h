@@ -422,6 +422,10 @@ inline std::vector<int> nearLands(const Field& f, const Window& w) {
     for (int r = w.r0; r <= w.r1; ++r)
       for (int c = w.c0; c <= w.c1; ++c)
         if (f.v[f.idx(c, r)] == FreeLand) out.push_back(f.idx(c, r));
+  // A window around the last move that holds no free land (late in a game on a
+  // large field) leaves the lands of the whole field.
+  const bool whole = w.c0 == 1 && w.r0 == 1 && w.c1 == f.cols && w.r1 == f.rows;
+  if (out.empty() && !whole) return nearLands(f, wholeOf(f));
   return out;
 }
 

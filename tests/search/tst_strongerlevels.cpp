@@ -185,6 +185,24 @@ class TestStrongerLevels : public QObject {
     QVERIFY(std::memcmp(before.get(), &GameRecord, sizeof GameRecord) == 0);
   }
 
+  // On a large field whose lands around the last move are all taken, each opponent
+  // still answers with a free land, from the rest of the field.
+  void opponentsAnswerBeyondAFullWindow_data() {
+    QTest::addColumn<int>("player");
+    for (const auto p : {tournament::Player::Greedy, tournament::Player::AlphaBeta, tournament::Player::Uct})
+      QTest::addRow("%s", tournament::nameOf(p)) << int(p);
+  }
+  void opponentsAnswerBeyondAFullWindow() {
+    QFETCH(int, player);
+    // Rows of blue and red lands (each reaching the edge) over the top 40 rows.
+    std::string text;
+    for (int r = 1; r <= 64; ++r) text += std::string(64, r > 40 ? '.' : r % 2 ? 'B' : 'R') + '\n';
+    setPosition(text, true);
+    Rng rng(7);
+    const Land l = tournament::choose(tournament::Player(player), rng, {4, 4});
+    QVERIFY2(isFree(l), qPrintable(QStringLiteral("%1,%2").arg(l.col).arg(l.row)));
+  }
+
   // The pockets that any move of the side to move takes are taken ahead of its
   // move; the side to move stays, the other side's pockets stay.
   void takePocketsAheadOfTheMove() {
