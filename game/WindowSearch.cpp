@@ -62,6 +62,8 @@ class Thinker {
     // lands tried are weighed after them, and each trial floods no more than its
     // own move calls for.
     if (windowed_) root.takePockets();
+    // Where those pockets hold every free land left, any land is the whole move.
+    if (root.freeLands() == 0) return firstFree(position);
     std::vector<Try> tries = candidates(root, 0);
     if (windowed_) {
       around_ = std::make_unique<Surroundings>();
@@ -126,6 +128,13 @@ class Thinker {
         break;
       }
     return -search(after, 1, -1e18, -alpha - base - lost) - base - lost;
+  }
+
+  static Land firstFree(const SearchBoard& b) {
+    for (int c = 1; c <= b.cols(); ++c)
+      for (int r = 1; r <= b.rows(); ++r)
+        if (b.at(c, r) == FreeLand) return {c, r};
+    return {};
   }
 
   // Whether a land is taken within two steps (corners too) of (c, r).

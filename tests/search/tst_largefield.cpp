@@ -126,6 +126,25 @@ class TestLargeField : public QObject {
     QCOMPARE(lands.front().urgency, urgency);
   }
 
+  // When every free land left lies in a pocket that the side to move takes with any
+  // move, the level still names one of them (it named none).
+  void lastLandsInAPocket_data() {
+    QTest::addColumn<int>("level");
+    QTest::addRow("medium") << int(Level::Medium);
+    QTest::addRow("strong") << int(Level::Strong);
+  }
+  void lastLandsInAPocket() {
+    QFETCH(int, level);
+    std::string text;
+    for (int r = 1; r <= 64; ++r) {
+      std::string row(64, 'B');
+      if (r == 10) row[9] = 'R', row[10] = '.';
+      text += row + '\n';
+    }
+    setPosition(text, true);
+    QCOMPARE(chooseLand(GameRecord, Level(level)), (Land{11, 10}));
+  }
+
   // A search of a fight on a large field, told to stop, names no land.
   void stopGivesUp() {
     placeFight(254, 254, 126, 126, Fight, true);
