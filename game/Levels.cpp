@@ -365,7 +365,7 @@ class Thinker {
     const std::uint8_t* cells = &b.record().Cells[0][0];
     constexpr int Ring[8] = {-1, GridSize - 1, GridSize, GridSize + 1, 1, -GridSize + 1, -GridSize, -GridSize - 1};
     const std::uint8_t them = otherSide(me);
-    if (shape_.oneWalled) markWalled(b);
+    if (shape_.oneWalled) outlook_.walledFree(b, walled_);
     bool passKept = false;
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r) {
@@ -396,36 +396,6 @@ class Thinker {
         if (cells[c * GridSize + r] == FreeLand) found_.push_back({{c, r}, 0});
   }
 
-  // walled_: for every free land, the side that walls it in (no path of side steps
-  // over lands not its own leads to the edge), 0 for none, 3 for both.
-  void markWalled(const SearchBoard& b) {
-    const std::uint8_t* cells = &b.record().Cells[0][0];
-    const int cols = b.cols(), rows = b.rows();
-    const std::size_t used = std::size_t((cols + 2) * GridSize);
-    walled_.assign(used, 0);
-    edgeOpen_.assign(used, 0);
-    queue_.resize(used);
-    for (const std::uint8_t wall : {BlueLand, RedLand}) {
-      std::fill(edgeOpen_.begin(), edgeOpen_.end(), 0);
-      int n = 0;
-      const auto reach = [&](int i) {
-        if (edgeOpen_[std::size_t(i)] || cells[i] == wall || cells[i] == NoLand) return;
-        edgeOpen_[std::size_t(i)] = 1, queue_[std::size_t(n++)] = i;
-      };
-      for (int c = 1; c <= cols; ++c) reach(c * GridSize + 1), reach(c * GridSize + rows);
-      for (int r = 2; r < rows; ++r) reach(GridSize + r), reach(cols * GridSize + r);
-      while (n > 0) {
-        const int i = queue_[std::size_t(--n)];
-        for (const int s : {-1, 1, -GridSize, GridSize}) reach(i + s);
-      }
-      for (int c = 2; c < cols; ++c)
-        for (int r = 2; r < rows; ++r) {
-          const int i = c * GridSize + r;
-          if (cells[i] == FreeLand && !edgeOpen_[std::size_t(i)]) walled_[std::size_t(i)] |= wall;
-        }
-    }
-  }
-
   const std::atomic<bool>* stop_;
   bool stopped_ = false;
   Shape shape_{};
@@ -435,8 +405,7 @@ class Thinker {
   std::vector<Try> found_;
   std::vector<int> open_;  // the free lands of a reading to the end
   std::vector<Entry> table_;
-  std::vector<std::uint8_t> walled_, edgeOpen_;
-  std::vector<int> queue_;
+  std::vector<std::uint8_t> walled_;  // the sides that wall in each free land (Outlook::walledFree)
   double nodes_ = 0;
 };
 

@@ -28,7 +28,6 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
   const TGameRecord& G = board.record();
   const std::uint8_t* cells = &G.Cells[0][0];
   const int cols = G.ColCount, rows = G.RowCount;
-  const std::size_t used = std::size_t((cols + 2) * GridSize);
   double score = board.lands(side) - board.lands(otherSide(side));
 
   // What each side walls in: the lands not its own that no walk from the edge over
@@ -36,17 +35,7 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
   if (openWeight_ > 0)
     for (int c = 1; c <= cols; ++c) std::fill(p.walled + c * GridSize, p.walled + c * GridSize + rows + 1, 0);
   for (const std::uint8_t wall : {BlueLand, RedLand}) {
-    std::fill(p.open, p.open + used, 0);
-    int n = 0;
-    const auto reach = [&](Cell i) {
-      if (!p.open[i] && cells[i] != wall && cells[i] != NoLand) p.open[i] = 1, p.queue[n++] = i;
-    };
-    for (int c = 1; c <= cols; ++c) reach(c * GridSize + 1), reach(c * GridSize + rows);
-    for (int r = 2; r < rows; ++r) reach(GridSize + r), reach(cols * GridSize + r);
-    while (n > 0) {
-      const Cell i = p.queue[--n];
-      for (const int s : Side) reach(i + s);
-    }
+    openFromEdge(board, wall);
     const double sign = wall == side ? 1 : -1;
     for (int c = 2; c < cols; ++c)
       for (int r = 2; r < rows; ++r) {
@@ -60,6 +49,39 @@ double Outlook::standing(const SearchBoard& board, std::uint8_t side) {
 
   if (openWeight_ > 0) score += openWeight_ * openGround(board, side);
   return score;
+}
+
+void Outlook::openFromEdge(const SearchBoard& board, std::uint8_t wall) {
+  Planes& p = *planes_;
+  const TGameRecord& G = board.record();
+  const std::uint8_t* cells = &G.Cells[0][0];
+  const int cols = G.ColCount, rows = G.RowCount;
+  std::fill(p.open, p.open + std::size_t((cols + 2) * GridSize), 0);
+  int n = 0;
+  const auto reach = [&](Cell i) {
+    if (!p.open[i] && cells[i] != wall && cells[i] != NoLand) p.open[i] = 1, p.queue[n++] = i;
+  };
+  for (int c = 1; c <= cols; ++c) reach(c * GridSize + 1), reach(c * GridSize + rows);
+  for (int r = 2; r < rows; ++r) reach(GridSize + r), reach(cols * GridSize + r);
+  while (n > 0) {
+    const Cell i = p.queue[--n];
+    for (const int s : Side) reach(i + s);
+  }
+}
+
+void Outlook::walledFree(const SearchBoard& board, std::vector<std::uint8_t>& by) {
+  const Planes& p = *planes_;
+  const std::uint8_t* cells = &board.record().Cells[0][0];
+  const int cols = board.cols(), rows = board.rows();
+  by.assign(std::size_t((cols + 2) * GridSize), 0);
+  for (const std::uint8_t wall : {BlueLand, RedLand}) {
+    openFromEdge(board, wall);
+    for (int c = 2; c < cols; ++c)
+      for (int r = 2; r < rows; ++r) {
+        const Cell i = c * GridSize + r;
+        if (cells[i] == FreeLand && !p.open[i]) by[std::size_t(i)] |= wall;
+      }
+  }
 }
 
 double Outlook::openGround(const SearchBoard& board, std::uint8_t side) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/SearchBoard.h"
 
@@ -32,6 +33,10 @@ class Outlook {
   // The lands `side` may count on in `board` as it stands (see above), without the
   // captures that stand ready. Two walks of the field.
   double standing(const SearchBoard& board, std::uint8_t side);
+
+  // For every free land of `board` (index column * 256 + row), the sides that wall
+  // it in: BlueLand, RedLand, both (3) or none (0).
+  void walledFree(const SearchBoard& board, std::vector<std::uint8_t>& by);
 
   // The best and second best trial counts of `side` in `board`; with `counts`, the
   // counts of every land (NoTrial where not tried) are left there too, indexed
@@ -60,6 +65,9 @@ class Outlook {
 
  private:
   double openGround(const SearchBoard& board, std::uint8_t side);
+  // Marks in the open plane the lands that a walk from the edge reaches by side
+  // steps over lands not `wall`'s.
+  void openFromEdge(const SearchBoard& board, std::uint8_t wall);
 
   struct Planes;
   std::unique_ptr<Planes> planes_;
