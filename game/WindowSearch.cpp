@@ -25,18 +25,23 @@ struct Shape {
   double budget;
 };
 
-// "Medium" weighs each of its tries after the other side's best capture in answer.
-// "Strong" looks three moves ahead, its try, the other side's answer and its own
-// next move, each weighed after the other side's best capture; the budget keeps a
-// rare position with captures everywhere from taking much longer than the others.
-// Both try the fights first and few quiet lands: a level that tried mostly the
-// quiet lands that gain most by the lines spread single lands over the field, which
-// the rivals walled in one by one (on 64 x 64 they won every game against either
-// level by 1 300 to 2 900 lands; with the fights the levels won every game).
+// "Medium" weighs each of its tries by the other side's answer (settle). "Strong"
+// looks three moves ahead, its try, the other side's answer and its own next move,
+// with the fights at each of them, each line weighed by the other side's answer;
+// when the budget runs out (a rare position with captures everywhere) its first
+// move's reading decides. Both try the fights first and few quiet lands: a level
+// that tried mostly the quiet lands that gain most by the lines spread single lands
+// over the field, which the rivals walled in one by one (on 64 x 64 they won every
+// game against either level by 1 300 to 2 900 lands; with the fights the levels
+// won every game).
 Shape shapeOf(Level level) {
-  if (level == Level::Strong) return {3, {10, 8, 6}, {6, 4, 3}, {6, 4, 3}, {32, 0, 0}, 16e6};
-  return {1, {3}, {6}, {6}, {12}, 0};
+  if (level == Level::Strong) return {3, {3, 8, 6}, {6, 4, 3}, {6, 4, 3}, {12, 6, 4}, 16e6};
+  return {1, {3}, {4}, {4}, {12}, 0};
 }
+
+// What a capture of n lands standing ready is worth to its side, in the
+// appraisal's lands: about twice its count, as its enemy lands change hands.
+constexpr double CaptureWorth = 2;
 
 // On a large field the moves after the first are thought out on a window around
 // the first one: the lands it changed and so many lands around them.
@@ -74,8 +79,11 @@ class Thinker {
             rootRace_->race[side - 1][c * GridSize + r] = appraisal_.race(side, c, r);
     }
 
+    // Each reading ends with the other side to move, so that every line is weighed
+    // by its answer alike: one move, then three. A line that ended with the side to
+    // move's own capture took it for granted and read two moves worse than one.
     Land best;
-    for (depth_ = 1; depth_ <= shape.depth; ++depth_) {
+    for (depth_ = 1; depth_ <= shape.depth; depth_ += 2) {
       Land found;
       double alpha = -1e18;
       outOfWork_ = false;
@@ -124,7 +132,7 @@ class Thinker {
     double lost = 0;
     for (const Try& t : threats_)
       if (!(t.land == land) && !inside(w, t.land)) {
-        lost = 2 * t.order;
+        lost = CaptureWorth * t.order;
         break;
       }
     return -search(after, 1, -1e18, -alpha - base - lost) - base - lost;
@@ -197,28 +205,47 @@ class Thinker {
     return best;
   }
 
-  // The side to move's margin once it has taken its best capture, if it has one.
-  double settle(const SearchBoard& b) {
-    const std::uint8_t me = b.toMove();
-    if (b.freeLands() == 0) return double(b.lands(me) - b.lands(otherSide(me)));
-    const std::uint16_t* counts = trialCounts(trials_, b.record(), me);
-    work_ += 3 * area(b);  // the counts and the appraisal
-    int best = 0;
+  // The best and second best trial counts of `side` in `b`, and the land of the
+  // best.
+  struct Ready {
+    int best = 0, second = 0;
     Land at;
+  };
+  Ready ready(const SearchBoard& b, std::uint8_t side) {
+    const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
+    work_ += 2 * area(b);
+    Ready out;
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r) {
         const std::uint16_t n = counts[c * GridSize + r];
-        if (n != NoTrial && n > best) best = n, at = {c, r};
+        if (n == NoTrial || n == 0) continue;
+        if (n > out.best) out.second = out.best, out.best = n, out.at = {c, r};
+        else if (n > out.second) out.second = n;
       }
-    if (best == 0) {
-      appraisal_.of(b, false, around_.get());
-      return appraisal_.margin(me);
-    }
+    return out;
+  }
+
+  // The side to move's margin with the captures that stand ready on either side,
+  // the better of two ways on: it stops the other side's best capture, which keeps
+  // its second (two captures at once cannot both be stopped); or it takes its own
+  // best, and the other side then takes its best. Weighed so, a move that makes two
+  // threats at once gains, and one that leaves two of the other side's standing
+  // loses (against the tournament's greedy player on 64 x 64 "Medium" won 6 games
+  // of 16 when the side to move only took its own best capture, 15 with this).
+  double settle(const SearchBoard& b) {
+    const std::uint8_t me = b.toMove(), them = otherSide(me);
+    if (b.freeLands() == 0) return double(b.lands(me) - b.lands(them));
+    const Ready mine = ready(b, me), theirs = ready(b, them);
+    appraisal_.of(b, false, around_.get());
+    work_ += area(b);
+    const double quiet = appraisal_.margin(me) - CaptureWorth * theirs.second;
+    if (mine.best == 0) return quiet;
     SearchBoard after(b);
-    after.play(at.col, at.row);
-    work_ += 2 * area(b);
+    after.play(mine.at.col, mine.at.row);
+    const Ready back = ready(after, them);
     appraisal_.of(after, false, around_.get());
-    return appraisal_.margin(me);
+    work_ += 2 * area(b);
+    return std::max(quiet, appraisal_.margin(me) - CaptureWorth * back.best);
   }
 
   // The lands worth trying for the side to move, in the order to try them: its
