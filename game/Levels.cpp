@@ -34,6 +34,12 @@ struct Shape {
   // most `endNodes` positions; 0: never.
   int endLands = 0;
   double endNodes = 0;
+  // At most this many free lands left and no land wins, a land that keeps a draw
+  // is played where one is left; where every land loses, the one after which most
+  // answers of the other side let this side win (see snare), with at most
+  // `snareNodes` positions more; 0: never.
+  int snareLands = 0;
+  double snareNodes = 0;
   // The share of a capture that the judge lets the other side keep
   // (Outlook::setAnsweredShare).
   double answered = 0.8;
@@ -70,6 +76,11 @@ Shape shapeOf(Level level, double area) {
   // On a small field "Strong" reads the last sixteen free lands to the end, where
   // that takes at most 120000 positions (a tenth of a second).
   if (area <= SmallArea && level == Level::Strong) s.endLands = 16, s.endNodes = 1.2e5;
+  // From fourteen free lands on, where no land wins, it keeps a draw that is left
+  // (weighed as before, a land that loses might be played), and where every land
+  // loses it plays the one that leaves the other side the most answers that let
+  // it win: "Medium" took one of them on 13 x 13 in a game it won before.
+  if (area <= SmallArea && level == Level::Strong) s.snareLands = 14, s.snareNodes = 4e5;
   // Up to 10 x 10 it reads its best eighteen lands further, and fourteen at the
   // second move, within the same budget: the independent players and "Medium" won
   // fewer games against it (see docs/choices.md); on 13 x 13 the independent uct
@@ -127,6 +138,7 @@ class Thinker {
     if (root.freeLands() <= shape_.endLands) {
       Land exact;
       if (readToEnd(root, exact)) return stopped() ? Land{} : exact;
+      if (root.freeLands() <= shape_.snareLands && snare(root, tries, exact)) return stopped() ? Land{} : exact;
     }
 
     // Every land one move ahead.
@@ -202,15 +214,68 @@ class Thinker {
         if (root.at(c, r) == FreeLand) open_.push_back(c * GridSize + r);
     table_.assign(std::size_t(1) << TableBits, Entry{});
     nodes_ = 0;
+    nodeLimit_ = shape_.endNodes;
     // Only a win is worth the reading: whether some land leaves the other side a
     // loss, the margin aside (a window of one land, read much faster than the
     // margin itself).
     int move = -1;
     const int v = exact(root, 0, 1, &move);
-    const bool won = nodes_ <= shape_.endNodes && !stopped() && v >= 1 && move >= 0;
+    const bool won = nodes_ <= nodeLimit_ && !stopped() && v >= 1 && move >= 0;
     if (!won) return false;
     best = {open_[std::size_t(move)] / GridSize, open_[std::size_t(move)] % GridSize};
     return true;
+  }
+
+  // No land of `root` wins (readToEnd said so, and its table still holds). Where a
+  // draw is left, `tries` is cut down to the lands that keep it, to be weighed as
+  // in any other position (false), or the one such land goes into `best` when no
+  // land of `tries` keeps it (true). Where every land loses, the one after which
+  // most answers of the other side let this side win goes into `best` (true);
+  // when no answer does, false. False and `tries` as they were when the reading
+  // took more than `snareNodes` positions.
+  bool snare(const SearchBoard& root, std::vector<Try>& tries, Land& best) {
+    nodes_ = 0;
+    const double limit = shape_.snareNodes;
+    const auto over = [&] { return nodes_ > limit || stopped(); };
+    nodeLimit_ = limit;
+    const bool draw = exact(root, -1, 0) >= 0;
+    if (over()) return false;
+    std::vector<int> kept;
+    int most = 0, bestMove = -1;
+    for (std::size_t k = 0; k < open_.size(); ++k) {
+      const int m = open_[k];
+      if (root.at(m / GridSize, m % GridSize) != FreeLand) continue;
+      SearchBoard child(root);
+      child.play(m / GridSize, m % GridSize);
+      // A draw is kept when the other side cannot win after this land.
+      if (draw && exact(child, 0, 1) >= 1) continue;
+      if (over()) return false;
+      kept.push_back(m);
+      if (draw) continue;
+      int wrong = 0;
+      for (std::size_t j = 0; j < open_.size(); ++j) {
+        const int a = open_[j];
+        if (child.at(a / GridSize, a % GridSize) != FreeLand) continue;
+        SearchBoard answer(child);
+        answer.play(a / GridSize, a % GridSize);
+        wrong += exact(answer, 0, 1) >= 1;
+        if (over()) return false;
+      }
+      if (wrong > most) most = wrong, bestMove = m;
+    }
+    if (bestMove >= 0) {
+      best = {bestMove / GridSize, bestMove % GridSize};
+      return true;
+    }
+    std::vector<Try> held;
+    for (const Try& t : tries)
+      if (std::find(kept.begin(), kept.end(), t.land.col * GridSize + t.land.row) != kept.end()) held.push_back(t);
+    if (held.empty() && !kept.empty()) {
+      best = {kept.front() / GridSize, kept.front() % GridSize};
+      return true;
+    }
+    if (!held.empty()) tries = held;
+    return false;
   }
 
   struct Entry {
@@ -238,7 +303,7 @@ class Thinker {
   int exact(const SearchBoard& b, int alpha, int beta, int* move = nullptr) {
     const std::uint8_t me = b.toMove(), them = otherSide(me);
     if (b.freeLands() == 0) return b.lands(me) - b.lands(them);
-    if (++nodes_ > shape_.endNodes || stopped()) return 0;
+    if (++nodes_ > nodeLimit_ || stopped()) return 0;
     const std::uint64_t key = hashOf(b);
     Entry& e = table_[key & ((std::size_t(1) << TableBits) - 1)];
     int hint = -1;
@@ -267,7 +332,7 @@ class Thinker {
       SearchBoard child(b);
       child.play(open_[std::size_t(k)] / GridSize, open_[std::size_t(k)] % GridSize);
       const int v = -exact(child, -beta, -alpha);
-      if (nodes_ > shape_.endNodes || stopped()) return 0;
+      if (nodes_ > nodeLimit_ || stopped()) return 0;
       if (v > best) best = v, bestMove = k;
       alpha = std::max(alpha, v);
       if (alpha >= beta) break;
@@ -407,6 +472,7 @@ class Thinker {
   std::vector<Entry> table_;
   std::vector<std::uint8_t> walled_;  // the sides that wall in each free land (Outlook::walledFree)
   double nodes_ = 0;
+  double nodeLimit_ = 0;  // the positions a reading to the end may take
 };
 
 }  // namespace

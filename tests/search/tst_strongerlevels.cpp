@@ -565,6 +565,27 @@ class TestStrongerLevels : public QObject {
     QVERIFY2(won >= 3, qPrintable(QStringLiteral("%1 positions with a win").arg(won)));
   }
 
+  // Near the end of a game on a small field where no land wins but a draw is
+  // left, "Strong" plays a land that keeps the draw, both sides playing their best
+  // from there (the field of 48 lands can end even).
+  void strongKeepsTheDrawAtTheEnd() {
+    int drawn = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+      Rng rng{std::uint64_t(seed)};
+      randomPosition(rng, 8, 6, (48.0 - 7) / 48, seed % 2 == 0);
+      if (GameRecord.FreeLands == 0 || GameRecord.FreeLands > 7) continue;
+      SearchBoard root(GameRecord);
+      if (marginAtTheEnd(root) != 0) continue;
+      ++drawn;
+      const Land l = chooseLand(GameRecord, Level::Strong);
+      QVERIFY(isFree(l));
+      SearchBoard after(root);
+      after.play(l.col, l.row);
+      QVERIFY2(-marginAtTheEnd(after) == 0, qPrintable(QStringLiteral("seed %1: %2,%3").arg(seed).arg(l.col).arg(l.row)));
+    }
+    QVERIFY2(drawn >= 3, qPrintable(QStringLiteral("%1 positions with a draw").arg(drawn)));
+  }
+
   // A handful of games: "Strong" beats the one-move-ahead player, with either
   // colour and either side moving first, on 8 x 8 (with the sanitizers, a game of
   // "Strong" takes minutes: this is the dearest test of the command). The full
