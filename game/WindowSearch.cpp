@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/Appraisal.h"
+#include "game/Outlook.h"
 #include "game/SearchBoard.h"
 #include "game/SearchTrials.h"
 
@@ -206,20 +207,16 @@ class Thinker {
   }
 
   // The best and second best trial counts of `side` in `b`, and the land of the
-  // best.
-  struct Ready {
-    int best = 0, second = 0;
-    Land at;
-  };
-  Ready ready(const SearchBoard& b, std::uint8_t side) {
+  // best, found with the trial counts of all lands at once.
+  Threats ready(const SearchBoard& b, std::uint8_t side) {
     const std::uint16_t* counts = trialCounts(trials_, b.record(), side);
     work_ += 2 * area(b);
-    Ready out;
+    Threats out;
     for (int c = 1; c <= b.cols(); ++c)
       for (int r = 1; r <= b.rows(); ++r) {
         const std::uint16_t n = counts[c * GridSize + r];
         if (n == NoTrial || n == 0) continue;
-        if (n > out.best) out.second = out.best, out.best = n, out.at = {c, r};
+        if (n > out.best) out.second = out.best, out.best = n, out.col = c, out.row = r;
         else if (n > out.second) out.second = n;
       }
     return out;
@@ -235,14 +232,14 @@ class Thinker {
   double settle(const SearchBoard& b) {
     const std::uint8_t me = b.toMove(), them = otherSide(me);
     if (b.freeLands() == 0) return double(b.lands(me) - b.lands(them));
-    const Ready mine = ready(b, me), theirs = ready(b, them);
+    const Threats mine = ready(b, me), theirs = ready(b, them);
     appraisal_.of(b, false, around_.get());
     work_ += area(b);
     const double quiet = appraisal_.margin(me) - CaptureWorth * theirs.second;
     if (mine.best == 0) return quiet;
     SearchBoard after(b);
-    after.play(mine.at.col, mine.at.row);
-    const Ready back = ready(after, them);
+    after.play(mine.col, mine.row);
+    const Threats back = ready(after, them);
     appraisal_.of(after, false, around_.get());
     work_ += 2 * area(b);
     return std::max(quiet, appraisal_.margin(me) - CaptureWorth * back.best);
